@@ -1,0 +1,56 @@
+// Whole-plug-in cost: processBlock, stereo, in normal and HQ mode.
+// Reports time per stereo frame ("per_frame") and the share of one core it needs in real time.
+
+#include "processor/VessmorAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+void processBlockBenchmark (benchmark::State& state, bool hq)
+{
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+
+    VessmorAudioProcessor processor;
+    processor.setDitherSeed (1);
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.parameters[brevane::kHQ]->setValueNotifyingHost (hq ? 1.0f : 0.0f);
+    processor.parameters[brevane::kDepth]->setValueNotifyingHost (0.7f);
+    processor.parameters[brevane::kSpread]->setValueNotifyingHost (0.5f);
+
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+    juce::MidiBuffer midi;
+    for (int warm = 0; warm < 8; ++warm)
+        processor.processBlock (buffer, midi);
+
+    for (auto _ : state)
+    {
+        // A fresh copy each time (a few ns per frame) keeps the signal from feeding back.
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto frames = (double) blockSize;
+    state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["core_share_pct"] = benchmark::Counter (frames / (sampleRate * 100.0),
+                                                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void ratesAndBlocks (benchmark::internal::Benchmark* b)
+{
+    for (auto rate : { 44100, 48000, 96000 })
+        for (auto block : { 32, 256, 1024 })
+            b->Args ({ rate, block });
+}
+} // namespace
+
+BENCHMARK_CAPTURE (processBlockBenchmark, normal, false)->Apply (ratesAndBlocks);
+BENCHMARK_CAPTURE (processBlockBenchmark, hq, true)->Apply (ratesAndBlocks);

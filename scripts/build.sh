@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Configures and builds Vessmor into build/release. Extra arguments name the targets to build
+# (default: everything).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${VESSMOR_BUILD_DIR:-$root/build/release}"
+
+# Lets ccache share compiled JUCE modules between build folders and fresh clones.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+
+generator=()
+if command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+fi
+
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+
+targets=()
+for t in "$@"; do
+    targets+=(--target "$t")
+done
+
+cmake --build "$build_dir" "${targets[@]}" -j "$(nproc)"

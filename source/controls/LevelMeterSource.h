@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace brevane
+{
+
+// Level source for one meter: the audio thread feeds whole blocks, the editor's meters read
+// RMS (over a window of recent blocks) and a decaying peak-hold value. Readers only touch
+// atomics, so metering never blocks the audio thread.
+class LevelMeterSource
+{
+public:
+    static constexpr int maxChannels = 8;
+    static constexpr int maxWindowBlocks = 4096;
+    static constexpr juce::uint32 peakHoldMs = 1500;
+    static constexpr float peakDecayDbPerSecond = 24.0f;
+
+    // Sizes the source; must not run at the same time as measureBlock (prepare time).
+    void resize (int numChannels, int rmsWindowBlocks);
+
+    void measureBlock (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    int getNumChannels() const noexcept { return numChannels.load (std::memory_order_relaxed); }
+    float getRMSLevel (int channel) const noexcept;
+    float getPeakLevel (int channel) const noexcept;
+    float getPeakHoldLevel (int channel) const noexcept;
+
+private:
+    struct Channel
+    {
+        std::vector<float> blockMeanSquares; // audio thread only
+        double runningSum = 0.0;
+        int next = 0;
+        int filled = 0;
+        juce::uint32 holdStartMs = 0;
+        juce::uint32 lastUpdateMs = 0;
+        std::atomic<float> rms { 0.0f };
+        std::atomic<float> peak { 0.0f };
+        std::atomic<float> peakHold { 0.0f };
+    };
+
+    std::array<Channel, maxChannels> channels;
+    std::atomic<int> numChannels { 0 };
+    int windowBlocks = 1;
+};
+
+} // namespace brevane

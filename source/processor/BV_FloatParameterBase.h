@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+// Common base of the plug-in's parameters: a normalised value over a linear real range, plus
+// the run-time flags the context menu and the preset randomiser use. Every field that another
+// thread may read while it changes is atomic.
+class BV_FloatParameterBase : public juce::AudioProcessorParameterWithID
+{
+public:
+    BV_FloatParameterBase (const juce::String& identifier,
+                           const juce::String& name,
+                           juce::NormalisableRange<float> realRange,
+                           const juce::String& unit,
+                           float defaultRealValue)
+        : juce::AudioProcessorParameterWithID (juce::ParameterID { identifier, 1 },
+                                               name,
+                                               juce::AudioProcessorParameterWithIDAttributes().withLabel (unit)),
+          defaultValue (defaultRealValue),
+          displayName (name),
+          unitLabel (unit),
+          range (realRange)
+    {
+    }
+
+    float getValue() const override { return value.load (std::memory_order_relaxed); }
+    float getDefaultValue() const override { return range.convertTo0to1 (defaultValue); }
+    juce::String getName (int) const override { return displayName; }
+    juce::String getLabel() const override { return {}; }
+
+    float getRealValue() const { return range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, getValue())); }
+    int getRealValueRounded() const { return juce::roundToInt (getRealValue()); }
+
+    const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
+    const juce::String& getUnitLabel() const noexcept { return unitLabel; }
+
+    const float defaultValue;
+    std::atomic<bool> locked { false };
+    std::atomic<bool> unlockAllRequest { false };
+    std::atomic<bool> randomisable { true };
+
+protected:
+    std::atomic<float> value { 0.0f };
+    const juce::String displayName;
+    const juce::String unitLabel;
+    const juce::NormalisableRange<float> range;
+};

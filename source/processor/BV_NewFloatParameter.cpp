@@ -1,0 +1,94 @@
+#include "BV_NewFloatParameter.h"
+#include "VessmorAudioProcessor.h"
+
+#include <cmath>
+
+namespace brevane
+{
+
+namespace
+{
+    bool identifierIs (const juce::String& identifier, const char* text) { return identifier == text; }
+}
+
+BV_NewFloatParameter::BV_NewFloatParameter (VessmorAudioProcessor& ownerToUse,
+                                            const juce::String& identifier,
+                                            const juce::String& name,
+                                            juce::NormalisableRange<float> realRange,
+                                            const juce::String& unit,
+                                            float defaultRealValue)
+    : BV_FloatParameterBase (identifier, name, realRange, unit, defaultRealValue),
+      owner (&ownerToUse),
+      kind (identifierIs (identifier, "HQ")       ? Kind::hq
+            : identifierIs (identifier, "POWER")  ? Kind::power
+            : identifierIs (identifier, "SYNC")   ? Kind::sync
+            : identifierIs (identifier, "RATE")   ? Kind::rate
+            : identifierIs (identifier, "SPREAD") ? Kind::spread
+                                                  : Kind::continuous)
+{
+}
+
+void BV_NewFloatParameter::setValue (float newValue)
+{
+    value.store (newValue, std::memory_order_relaxed);
+
+    if (kind == Kind::sync)
+    {
+        // RATE's text depends on SYNC: tell the host about RATE again so it re-reads it.
+        if (auto* rate = owner->getParameterByIndex (kRate))
+            rate->setValueNotifyingHost (rate->getValue());
+    }
+    else if (kind == Kind::spread)
+    {
+        owner->spreadChanged.store (true, std::memory_order_release);
+    }
+
+    owner->parametersChanged.store (true, std::memory_order_release);
+}
+
+int BV_NewFloatParameter::getNumSteps() const
+{
+    return isSwitch() ? 2 : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+bool BV_NewFloatParameter::isDiscrete() const
+{
+    return isSwitch();
+}
+
+bool BV_NewFloatParameter::isMetaParameter() const
+{
+    return kind == Kind::sync && owner->wrapperType != juce::AudioProcessor::wrapperType_AAX;
+}
+
+juce::String BV_NewFloatParameter::getText (float normalisedValue, int) const
+{
+    if (isSwitch())
+        return normalisedValue >= 0.5f ? "On" : "Off";
+
+    if (kind == Kind::rate && owner->syncOn.load (std::memory_order_relaxed))
+        return owner->getSyncName (owner->syncIndex.load (std::memory_order_relaxed));
+
+    // One decimal, halves away from zero; never "-0.0".
+    auto real = (double) range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue));
+    auto tenths = std::round (real * 10.0);
+    if (tenths == 0.0)
+        tenths = 0.0;
+    return juce::String (tenths / 10.0, 1) + " " + unitLabel;
+}
+
+float BV_NewFloatParameter::getValueForText (const juce::String& text) const
+{
+    if (isSwitch())
+    {
+        if (text == "On")  return 1.0f;
+        if (text == "Off") return 0.0f;
+    }
+
+    auto real = text.getDoubleValue();
+    if (! std::isfinite (real))
+        real = 0.0;
+    return range.convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, real));
+}
+
+} // namespace brevane

@@ -1,0 +1,169 @@
+// What a host sees of the built plug-in binaries, through JUCE's VST3 and LV2 hosting.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct Format
+{
+    const char* name;
+};
+
+std::unique_ptr<juce::AudioPluginFormat> makeFormat (const std::string& name)
+{
+    if (name == "VST3")
+        return std::make_unique<juce::VST3PluginFormat>();
+    return std::make_unique<juce::LV2PluginFormat>();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const std::string& name)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    if (name == "VST3")
+    {
+        format.findAllTypesForFile (found, VESSMOR_VST3_BUNDLE);
+    }
+    else
+    {
+        const auto folder = juce::File (VESSMOR_LV2_BUNDLE).getParentDirectory();
+        format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
+        format.findAllTypesForFile (found, VESSMOR_LV2_URI);
+    }
+
+    if (found.isEmpty())
+        return {};
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 256, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+// The host-visible parameters of the plug-in in the product's order, without any bypass
+// parameter a wrapper adds. JUCE's LV2 host lists parameters by URI, so look them up by name.
+juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& plugin)
+{
+    const char* names[] = { "HQ", "Power", "Rate", "Depth", "Sync", "Spread", "Blend",
+                            "Max Rate", "Max Depth", "Input Gain", "Output Gain", "Mix" };
+    juce::Array<juce::AudioProcessorParameter*> result;
+    for (auto* name : names)
+        for (auto* p : plugin.getParameters())
+            if (p != plugin.getBypassParameter() && p->getName (64) == name)
+                result.add (p);
+
+    int count = 0;
+    for (auto* p : plugin.getParameters())
+        count += p != plugin.getBypassParameter() ? 1 : 0;
+    return count == (int) std::size (names) ? result : juce::Array<juce::AudioProcessorParameter*>();
+}
+} // namespace
+
+class Wrapper : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        format = makeFormat (GetParam());
+        plugin = loadPlugin (*format, GetParam());
+        ASSERT_NE (plugin, nullptr) << "the " << GetParam() << " binary did not load";
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (Wrapper, ShowsTheTwelveParametersWithNamesAndTexts)
+{
+    EXPECT_EQ (plugin->getName(), juce::String ("Vessmor"));
+
+    const char* defaultTexts[] = { "Off", "On", "50.0 %", "50.0 %", "Off", "0.0 %", "50.0 %",
+                                   "100.0 %", "100.0 %", "0.0 dB", "0.0 dB", "100.0 %" };
+    const char* ids[] = { "HQ", "POWER", "RATE", "DEPTH", "SYNC", "SPREAD", "BLEND", "RMAX", "DMAX", "IGAIN", "OGAIN", "MIX" };
+    const float defaults[] = { 0.0f, 1.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.5f, 1.0f / 3.0f, 1.0f / 3.0f, 0.5f, 0.5f, 1.0f };
+
+    const auto params = productParameters (*plugin);
+    ASSERT_EQ (params.size(), 12) << "twelve parameters, each under its own name";
+    const bool isLv2 = std::string (GetParam()) == "LV2";
+    for (int i = 0; i < 12; ++i)
+    {
+        SCOPED_TRACE (ids[i]);
+        EXPECT_NEAR (params[i]->getValue(), defaults[i], 1.0e-6f);
+        auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[i]);
+        ASSERT_NE (withId, nullptr);
+        if (isLv2)
+        {
+            // LV2 addresses parameters by URI: the plug-in's URI and the product's identifier.
+            EXPECT_EQ (withId->getParameterID().fromLastOccurrenceOf (":", false, false), juce::String (ids[i]));
+            EXPECT_TRUE (withId->getParameterID().contains (VESSMOR_LV2_URI));
+        }
+        else
+        {
+            // VST3 carries the texts the plug-in formats.
+            EXPECT_EQ (params[i]->getText (params[i]->getValue(), 64), juce::String (defaultTexts[i]));
+        }
+    }
+    if (! isLv2)
+    {
+        EXPECT_EQ (params[9]->getText (0.0f, 64), juce::String ("-24.0 dB"));
+        EXPECT_EQ (params[2]->getValueForText ("25"), 0.25f);
+    }
+}
+
+TEST_P (Wrapper, ProcessesAudio)
+{
+    plugin->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), 256);
+    juce::MidiBuffer midi;
+    double energy = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.5f * std::sin (0.05f * (float) (block * 256 + i)));
+        plugin->processBlock (buffer, midi);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < 256; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+                energy += buffer.getSample (c, i) * buffer.getSample (c, i);
+            }
+    }
+    EXPECT_GT (energy, 1.0);
+    plugin->releaseResources();
+}
+
+TEST_P (Wrapper, StateRoundTripsThroughTheWrapper)
+{
+    auto params = productParameters (*plugin);
+    ASSERT_EQ (params.size(), 12);
+    params[3]->setValueNotifyingHost (0.8f);  // Depth
+    params[5]->setValueNotifyingHost (0.25f); // Spread
+
+    // LV2 delivers control values to the plug-in when it runs, as a playing DAW would.
+    plugin->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 8u);
+
+    auto other = loadPlugin (*format, GetParam());
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (state.getData(), (int) state.getSize());
+
+    // LV2 plug-ins report restored values to the host from their next run.
+    other->prepareToPlay (48000.0, 256);
+    other->processBlock (buffer, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const auto restored = productParameters (*other);
+    EXPECT_NEAR (restored[3]->getValue(), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (restored[5]->getValue(), 0.25f, 1.0e-6f);
+    EXPECT_NEAR (restored[2]->getValue(), 0.5f, 1.0e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, Wrapper, ::testing::Values ("VST3", "LV2"));

@@ -1,0 +1,249 @@
+#include "ProcessorTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace brevane;
+using namespace vessmor_test;
+
+TEST (ProcessorHost, AnswersTheHostsQuestions)
+{
+    VessmorAudioProcessor p;
+    EXPECT_EQ (p.getName(), juce::String ("Vessmor"));
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), juce::String ("Default"));
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_EQ (p.getBus (true, 0)->getName(), juce::String ("Input"));
+    EXPECT_EQ (p.getBus (false, 0)->getName(), juce::String ("Output"));
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+}
+
+TEST (ProcessorHost, BusLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool supported; };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false },
+    };
+    VessmorAudioProcessor p;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p.isBusesLayoutSupported (layout), c.supported) << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (ProcessorPrepare, FirstPrepareWithoutRestoreAppliesDefaults)
+{
+    VessmorAudioProcessor p;
+    p.parameters[kDepth]->setValueNotifyingHost (0.9f);
+    p.prepareToPlay (44100.0, 256);
+    EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.5f);
+    EXPECT_FALSE (p.notYetPrepared);
+}
+
+TEST (ProcessorPrepare, StateRestoredBeforeFirstPrepareSurvivesIt)
+{
+    VessmorAudioProcessor source;
+    source.parameters[kDepth]->setValueNotifyingHost (0.9f);
+    source.parameters[kHQ]->setValueNotifyingHost (1.0f);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    VessmorAudioProcessor p;
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.9f);
+    EXPECT_TRUE (p.hqActive) << "a project saved with HQ runs the engine at four times the rate from the start";
+
+    // A later restore does not affect a later prepare.
+    p.parameters[kDepth]->setValueNotifyingHost (0.2f);
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.2f);
+}
+
+TEST (ProcessorPrepare, SampleRateChangeKeepsEveryValue)
+{
+    auto p = makePreparedProcessor (44100.0, 256);
+    juce::Random random (5);
+    for (auto* param : p->parameters)
+        param->setValueNotifyingHost (random.nextFloat());
+    std::vector<float> before;
+    for (auto* param : p->parameters)
+        before.push_back (param->getValue());
+
+    p->prepareToPlay (96000.0, 1024);
+    EXPECT_EQ (p->getLastSampleRate(), 96000.0);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (p->parameters[i]->getValue(), before[i]) << i;
+}
+
+//==============================================================================
+class OutputStage : public ::testing::Test
+{
+protected:
+    static constexpr int blockSize = 256;
+    static constexpr int length = 24000;
+
+    juce::AudioBuffer<float> input = makeNoise (2, length, 0.5f);
+};
+
+TEST_F (OutputStage, PowerOffAndSettledPassesTheInputExactly)
+{
+    auto p = makePreparedProcessor (48000.0, blockSize);
+    setParameter (*p, kPower, 0.0f);
+    setParameter (*p, kInputGain, 1.0f);
+    const auto out = processSignal (*p, input, blockSize);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = length / 2; i < length; ++i)
+            ASSERT_EQ (out.getSample (c, i), input.getSample (c, i)) << c << ":" << i;
+}
+
+TEST_F (OutputStage, MixAtZeroIsTheDryPath)
+{
+    auto p = makePreparedProcessor (48000.0, blockSize);
+    setParameter (*p, kMix, 0.0f);
+    const auto out = processSignal (*p, input, blockSize);
+    for (int c = 0; c < 2; ++c)
+        for (int i = length / 2; i < length; ++i)
+            ASSERT_NEAR (out.getSample (c, i), input.getSample (c, i), 1.0e-6f);
+}
+
+TEST_F (OutputStage, SwitchingPowerGlidesAlongTheSmoother)
+{
+    // Two identical instances; one switches POWER off at a block boundary. Where the effect
+    // differs from the dry signal, the share of effect left is the smoother's decay.
+    auto on = makePreparedProcessor (48000.0, blockSize);
+    auto switched = makePreparedProcessor (48000.0, blockSize);
+    const int switchAt = 40 * blockSize;
+
+    juce::AudioBuffer<float> a (input), b (input);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        if (start == switchAt)
+            setParameter (*switched, kPower, 0.0f);
+        const auto n = juce::jmin (blockSize, length - start);
+        juce::AudioBuffer<float> ba (a.getArrayOfWritePointers(), 2, start, n);
+        juce::AudioBuffer<float> bb (b.getArrayOfWritePointers(), 2, start, n);
+        on->processBlock (ba, midi);
+        switched->processBlock (bb, midi);
+    }
+
+    for (int i = 0; i < switchAt; ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i));
+
+    const auto coefficient = std::exp (-2.0 * juce::MathConstants<double>::pi / (48000.0 * 0.01));
+    for (int k = 0; k < 600; k += 7)
+    {
+        const auto i = switchAt + k;
+        const auto dry = (double) input.getSample (0, i);
+        const auto effect = (double) a.getSample (0, i) - dry;
+        if (std::abs (effect) < 0.05)
+            continue;
+        const auto share = ((double) b.getSample (0, i) - dry) / effect;
+        EXPECT_NEAR (share, std::pow (coefficient, k + 1), 2.0e-3) << k;
+    }
+}
+
+TEST_F (OutputStage, HostBypassPassesInputUndelayedEvenInHQ)
+{
+    auto p = makePreparedProcessor (48000.0, blockSize);
+    setParameter (*p, kHQ, 1.0f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    p->processBlock (buffer, midi);
+    EXPECT_GT (p->getLatencySamples(), 0);
+
+    juce::AudioBuffer<float> bypassed (input);
+    juce::AudioBuffer<float> first (bypassed.getArrayOfWritePointers(), 2, 0, blockSize);
+    p->processBlockBypassed (first, midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (bypassed.getSample (c, i), input.getSample (c, i));
+}
+
+TEST_F (OutputStage, HQWithPowerOffDelaysTheDryPathByLatencyPlusOne)
+{
+    auto p = makePreparedProcessor (48000.0, blockSize);
+    setParameter (*p, kHQ, 1.0f);
+    setParameter (*p, kPower, 0.0f);
+
+    // A slow ramp: linear interpolation reproduces it exactly at any fractional delay.
+    juce::AudioBuffer<float> ramp (2, length);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            ramp.setSample (c, i, (float) i * 1.0e-5f);
+    const auto out = processSignal (*p, ramp, blockSize);
+
+    const auto latency = p->oversampler->getLatencyInSamples();
+    EXPECT_EQ (p->getLatencySamples(), juce::roundToInt (latency));
+    for (int c = 0; c < 2; ++c)
+        for (int i = length / 2; i < length; i += 13)
+            ASSERT_NEAR (out.getSample (c, i), ((float) i - latency - 1.0f) * 1.0e-5f, 1.0e-6f) << i;
+}
+
+TEST_F (OutputStage, MonoLayoutUsesChannelZeroAndTheLeftRingOnly)
+{
+    auto p = makePreparedProcessor (48000.0, blockSize, true);
+    setParameter (*p, kHQ, 1.0f);
+    setParameter (*p, kPower, 0.0f);
+    juce::AudioBuffer<float> mono (1, length);
+    mono.copyFrom (0, 0, input, 0, 0, length);
+    const auto out = processSignal (*p, mono, blockSize);
+
+    auto isSilent = [] (const brevane::DryDelayLine& line)
+    {
+        return std::all_of (line.samples.begin(), line.samples.end(), [] (float x) { return x == 0.0f; });
+    };
+    EXPECT_FALSE (isSilent (p->dryDelay[0]));
+    EXPECT_TRUE (isSilent (p->dryDelay[1]));
+    EXPECT_EQ (p->channels[1].oscillator.phase, 0.0f) << "the right engine channel never runs";
+    EXPECT_GT (out.getMagnitude (0, length / 2, length / 2), 0.1f);
+}
+
+TEST_F (OutputStage, SilentFlaggedBufferGivesSilentDryCopy)
+{
+    auto p = makePreparedProcessor (48000.0, blockSize);
+    setParameter (*p, kPower, 0.0f);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int k = 0; k < 100; ++k)
+    {
+        buffer.clear(); // flags the buffer as silent
+        p->processBlock (buffer, midi);
+    }
+    EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
+}
+
+TEST (ProcessorSafety, OutOfRangeDocumentValuesKeepTheOutputFinite)
+{
+    auto p = makePreparedProcessor (48000.0, 256);
+    juce::XmlElement e ("Vessmor_Preset");
+    const std::pair<const char*, const char*> values[] = {
+        { "Depth", "-3" }, { "Blend", "-2" }, { "Rate", "40" }, { "Mix", "7" }, { "MaxRate", "-9" },
+        { "MaxDepth", "1e30" }, { "InputGain", "-1e30" }, { "OutputGain", "3" }, { "Spread", "-100" }, { "Sync", "2" } };
+    for (const auto& [name, value] : values)
+        e.setAttribute (name, value);
+    p->applyStateDocument (e);
+
+    const auto out = processSignal (*p, makeNoise (2, 48000, 1.0f), 256);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (c, i))) << i;
+}
