@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace brevane
+{
+
+// Folder that holds the maker's folder tree: /Users/Shared on macOS, the public documents
+// folder on Windows, and on Linux $XDG_DATA_HOME or ~/.local/share (JUCE's "common documents"
+// there is /opt, which users cannot write to).
+juce::File getSharedDocumentsRoot();
+
+// A stored path string as a file. Relative or empty text resolves against the working folder,
+// as a plain file-system call would, instead of tripping JUCE's absolute-path assertion.
+juce::File fileFromPath (const juce::String& path);
+
+// Writes the text as UTF-8 to a hidden sibling and renames it over the target only when every
+// byte reached the disk, so a failed or short write never damages the file already there.
+bool replaceFileWithText (const juce::File& target, const juce::String& text);
+
+// The framework's XML file form: declaration, CR LF line ends, attributes wrapped at 60 columns.
+bool writeXmlFile (const juce::XmlElement& element, const juce::File& target);
+
+// The document's root element, or nullptr when the file is missing, unreadable or not
+// well-formed XML.
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+
+} // namespace brevane

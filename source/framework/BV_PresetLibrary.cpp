@@ -1,0 +1,440 @@
+#include "BV_PresetLibrary.h"
+#include "BV_DialogService.h"
+#include "BV_FrameworkFiles.h"
+#include "processor/StateDocument.h"
+#include "processor/VessmorAudioProcessor.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace brevane
+{
+
+namespace
+{
+    constexpr const char* presetExtension = ".bvp";
+
+    // The folder's real location, so a link back to a folder being scanned can be recognised.
+    juce::String canonicalPath (const juce::File& directory)
+    {
+       #if ! JUCE_WINDOWS
+        const std::unique_ptr<char, decltype (&std::free)> resolved (realpath (directory.getFullPathName().toRawUTF8(), nullptr),
+                                                                     &std::free);
+        if (resolved != nullptr)
+            return juce::String::fromUTF8 (resolved.get());
+       #endif
+        return directory.getFullPathName();
+    }
+
+    // Natural order: case is ignored and digit runs compare by value, so "2 Lead" precedes
+    // "10 Pad". Punctuation and spaces sort first, then letters, then digits, which puts named
+    // folders ahead of numbered presets.
+    int compareNaturally (const juce::String& a, const juce::String& b)
+    {
+        const auto rank = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isDigit (c) ? 2
+                                                           : juce::CharacterFunctions::isLetter (c) ? 1 : 0; };
+        auto p = a.getCharPointer();
+        auto q = b.getCharPointer();
+
+        for (;;)
+        {
+            if (p.isDigit() && q.isDigit())
+            {
+                while (*p == '0') ++p;
+                while (*q == '0') ++q;
+
+                auto endP = p, endQ = q;
+                while (endP.isDigit()) ++endP;
+                while (endQ.isDigit()) ++endQ;
+
+                const auto lengthP = endP.getAddress() - p.getAddress();
+                const auto lengthQ = endQ.getAddress() - q.getAddress();
+                if (lengthP != lengthQ)
+                    return lengthP < lengthQ ? -1 : 1;
+
+                for (; p != endP; ++p, ++q)
+                    if (*p != *q)
+                        return *p < *q ? -1 : 1;
+
+                q = endQ;
+                continue;
+            }
+
+            const auto c1 = juce::CharacterFunctions::toLowerCase (*p);
+            const auto c2 = juce::CharacterFunctions::toLowerCase (*q);
+
+            if (c1 != c2)
+            {
+                if (c1 == 0 || c2 == 0)
+                    return c1 == 0 ? -1 : 1;
+                if (rank (c1) != rank (c2))
+                    return rank (c1) < rank (c2) ? -1 : 1;
+                return c1 < c2 ? -1 : 1;
+            }
+
+            if (c1 == 0)
+                return 0;
+
+            ++p;
+            ++q;
+        }
+    }
+
+    bool containsPreset (const std::vector<BV_PresetMenuEntry>& entries)
+    {
+        for (const auto& entry : entries)
+            if (! entry.isFolder || containsPreset (entry.subMenu))
+                return true;
+        return false;
+    }
+}
+
+BV_PresetLibrary::BV_PresetLibrary (VessmorAudioProcessor& processorToUse, BV_Plugin_Settings& settingsToUse)
+    : processor (processorToUse), settings (settingsToUse)
+{
+}
+
+//==============================================================================
+void BV_PresetLibrary::rescan (const juce::String& folderToScan)
+{
+    presetPaths.clear();
+    presetNames.clear();
+    folder = folderToScan;
+    scanForPopup();
+}
+
+std::vector<BV_PresetMenuEntry> BV_PresetLibrary::scanForPopup()
+{
+    std::vector<BV_PresetMenuEntry> entries;
+    juce::StringArray openFolders;
+    scanCounter = 0;
+    scanFolder (entries, fileFromPath (folder), openFolders);
+
+    // Entries left over from a longer earlier scan name files that are gone; stepping onto one
+    // would show a preset that was never loaded.
+    presetPaths.removeRange (scanCounter, presetPaths.size());
+    presetNames.removeRange (scanCounter, presetNames.size());
+    return entries;
+}
+
+void BV_PresetLibrary::scanFolder (std::vector<BV_PresetMenuEntry>& into, const juce::File& folderToScan,
+                                   juce::StringArray& openFolders)
+{
+    if (! folderToScan.isDirectory())
+        return;
+
+    // A link back to a folder that is being scanned would otherwise recurse until the stack ends.
+    const auto canonical = canonicalPath (folderToScan);
+    if (openFolders.contains (canonical))
+        return;
+    openFolders.add (canonical);
+
+    auto children = folderToScan.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+
+    struct NaturalOrder
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            const auto& pathA = a.getFullPathName();
+            const auto& pathB = b.getFullPathName();
+            if (const auto natural = compareNaturally (pathA, pathB); natural != 0)
+                return natural;
+            return pathA.compare (pathB); // names that differ only in case keep a fixed order
+        }
+    } order;
+    children.sort (order);
+
+    for (const auto& child : children)
+    {
+        if (child.isDirectory())
+        {
+            BV_PresetMenuEntry entry;
+            entry.text = child.getFileName();
+            entry.isFolder = true;
+            scanFolder (entry.subMenu, child, openFolders);
+            entry.enabled = containsPreset (entry.subMenu);
+            into.push_back (std::move (entry));
+        }
+        else if (child.hasFileExtension (presetExtension))
+        {
+            BV_PresetMenuEntry entry;
+            entry.text = child.getFileNameWithoutExtension();
+            entry.itemId = scanCounter + 1;
+            entry.ticked = scanCounter == currentIndex;
+            storeEntry (scanCounter, entry.text, child.getFullPathName());
+            ++scanCounter;
+            into.push_back (std::move (entry));
+        }
+    }
+
+    openFolders.removeString (canonical);
+}
+
+void BV_PresetLibrary::storeEntry (int index, const juce::String& name, const juce::String& path)
+{
+    if (index < presetNames.size())
+    {
+        presetNames.set (index, name);
+        presetPaths.set (index, path);
+    }
+    else
+    {
+        presetNames.add (name);
+        presetPaths.add (path);
+    }
+}
+
+//==============================================================================
+juce::String BV_PresetLibrary::initialiseForEditor()
+{
+    rescan (settings.presetsPath);
+
+    // Shown without a change notification: the processor's own preset is selected next, and a
+    // notification here would load the first preset over it.
+    currentIndex = 0;
+    modified = false;
+    shownText = presetNames[0];
+
+    return syncWithProcessor();
+}
+
+juce::String BV_PresetLibrary::syncWithProcessor()
+{
+    const auto presetName = processor.getCurrentPresetName();
+    const auto name = processor.currentPresetIndex.load() == 0.0f && presetName.isEmpty()
+                          ? juce::String (BV_Plugin_Settings::initPresetName)
+                          : presetName;
+
+    if (const auto index = presetNames.indexOf (name); index >= 0)
+    {
+        processor.currentPresetIndex = (float) index;
+        selectIndex (index);
+    }
+    else
+    {
+        // Not one of the listed files (a host state, or a preset saved elsewhere): show its own
+        // name and select nothing, so nothing is loaded over the current sound.
+        processor.currentPresetIndex = (float) notInList;
+        showNameNotInList (presetName);
+    }
+
+    setModifiedMark (settings.presetModified);
+    return name;
+}
+
+void BV_PresetLibrary::selectIndex (int index)
+{
+    currentIndex = index;
+
+    // Presets in different folders may share a name: when the text stays the same no change
+    // is notified, but the other file still has to be loaded.
+    if (! showText (plainNameAtCurrentIndex(), false))
+        handleSelectionChange();
+}
+
+void BV_PresetLibrary::showNameNotInList (const juce::String& name)
+{
+    nameNotInList = name;
+    selectIndex (notInList);
+}
+
+juce::String BV_PresetLibrary::plainNameAtCurrentIndex() const
+{
+    return currentIndex == notInList ? nameNotInList : presetNames[currentIndex];
+}
+
+bool BV_PresetLibrary::showText (const juce::String& plainName, bool withMark)
+{
+    modified = withMark;
+    const auto text = withMark ? plainName + "*" : plainName;
+
+    // Like a combo box, only a change of the text notifies.
+    if (text == shownText)
+        return false;
+
+    shownText = text;
+
+    if (onShownTextChanged != nullptr)
+        onShownTextChanged (text);
+    else
+        handleSelectionChange();
+
+    return true;
+}
+
+void BV_PresetLibrary::setModifiedMark (bool shouldShowMark)
+{
+    showText (plainNameAtCurrentIndex(), shouldShowMark);
+}
+
+void BV_PresetLibrary::markModified()
+{
+    settings.presetModified = true;
+    setModifiedMark (true);
+}
+
+void BV_PresetLibrary::handlePopupResult (int itemId)
+{
+    if (itemId > 0)
+        selectIndex (itemId - 1);
+    else if (itemId == openFolderItemId)
+        BV_DialogService::get().revealFolder (fileFromPath (folder));
+}
+
+void BV_PresetLibrary::handleSelectionChange()
+{
+    if ((float) currentIndex == processor.currentPresetIndex.load())
+        return;
+
+    processor.loadPresetFile (presetPaths[currentIndex]);
+
+    if (onPresetLoaded != nullptr)
+        onPresetLoaded();
+
+    processor.currentPresetIndex = (float) currentIndex;
+}
+
+//==============================================================================
+int BV_PresetLibrary::previousIndex (int count, int index) noexcept
+{
+    if (count <= 0)
+        return -1;
+    if (count < index)
+        return 0;
+    if (index <= 0)
+        return count - 1;
+    return index - 1;
+}
+
+int BV_PresetLibrary::nextIndex (int count, int index) noexcept
+{
+    if (count <= 0)
+        return -1;
+
+    const auto next = index < -1 ? count - 1 : index + 1;
+    return next < count ? next : 0;
+}
+
+void BV_PresetLibrary::selectPrevious()
+{
+    if (const auto index = previousIndex (presetPaths.size(), currentIndex); index >= 0)
+        selectIndex (index);
+}
+
+void BV_PresetLibrary::selectNext()
+{
+    if (const auto index = nextIndex (presetPaths.size(), currentIndex); index >= 0)
+        selectIndex (index);
+}
+
+//==============================================================================
+void BV_PresetLibrary::savePreset()
+{
+    auto& dialogs = BV_DialogService::get();
+
+    auto file = dialogs.chooseFileToSave ("Save Preset", fileFromPath (settings.presetSaveFolder), "*.bvp");
+    if (file == juce::File())
+        return;
+
+    // Linux choosers return the name as typed; without the extension the preset would never be
+    // listed. The chooser warned only about the typed name, so ask again for the real one.
+    if (! file.hasFileExtension (presetExtension))
+    {
+        file = file.getSiblingFile (file.getFileName() + presetExtension);
+
+        if (file.exists()
+            && ! dialogs.askOkCancel ("Save Preset",
+                                      "A preset named \"" + file.getFileNameWithoutExtension()
+                                          + "\" already exists. Do you want to replace it?"))
+            return;
+    }
+
+    settings.presetSaveFolder = file.getFullPathName();
+
+    const auto previousName = processor.getCurrentPresetName();
+    const auto name = file.getFileNameWithoutExtension();
+    processor.setCurrentPresetName (name);
+
+    juce::XmlElement document (state::documentTag);
+    processor.writingPresetFile = true;
+    processor.writeStateDocument (document);
+    processor.writingPresetFile = false;
+
+    if (! replaceFileWithText (file, state::toPresetFileText (document)))
+    {
+        // The sound was not saved: keep it, its name and its mark, and say so.
+        processor.setCurrentPresetName (previousName);
+        dialogs.showMessage ("Save Preset", "The preset could not be saved to\n" + file.getFullPathName());
+        return;
+    }
+
+    settings.presetModified = false;
+    rescan (settings.presetsPath);
+
+    // By path: a namesake in another folder is a different preset and must not be loaded.
+    if (const auto index = presetPaths.indexOf (file.getFullPathName()); index >= 0)
+    {
+        selectIndex (index);
+    }
+    else
+    {
+        processor.currentPresetIndex = (float) notInList;
+        showNameNotInList (name);
+    }
+}
+
+void BV_PresetLibrary::deletePreset()
+{
+    const auto path = presetPaths[currentIndex];
+    if (path.isEmpty())
+        return;
+
+    const auto file = fileFromPath (path);
+    if (file.isDirectory())
+        return;
+
+    if (! BV_DialogService::get().askOkCancel ("Delete preset",
+                                               "Do you want to permanently delete "
+                                                   + file.getFileNameWithoutExtension() + "?"))
+        return;
+
+    if (! file.deleteFile())
+        return;
+
+    rescan (settings.presetsPath);
+
+    if (const auto index = previousIndex (presetPaths.size(), currentIndex); index >= 0)
+        selectIndex (index);
+}
+
+void BV_PresetLibrary::resetPreset()
+{
+    const auto path = presetPaths[currentIndex];
+    if (path.isEmpty())
+        return;
+
+    if (! BV_DialogService::get().askOkCancel ("Reset Preset",
+                                               "Do you want to discard your changes and reload \""
+                                                   + presetNames[currentIndex] + "\"?"))
+        return;
+
+    processor.loadPresetFile (path);
+    settings.presetModified = false;
+    setModifiedMark (false);
+}
+
+void BV_PresetLibrary::randomise (juce::Random& random)
+{
+    // One draw per parameter, skipped ones included, so a seed gives the same values for the
+    // parameters that do move whatever is locked.
+    for (auto* parameter : processor.parameters)
+    {
+        const auto value = random.nextFloat();
+        if (! parameter->locked && parameter->randomisable)
+            parameter->setValueNotifyingHost (value);
+    }
+
+    markModified();
+}
+
+} // namespace brevane

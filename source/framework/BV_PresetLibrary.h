@@ -1,0 +1,121 @@
+#pragma once
+
+#include "framework/BV_Plugin_Settings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <vector>
+
+class VessmorAudioProcessor;
+
+namespace brevane
+{
+
+// One line of the preset popup: a preset item, or a folder holding its own lines.
+struct BV_PresetMenuEntry
+{
+    juce::String text;
+    int itemId = 0;        // presets: list index + 1; folders: 0
+    bool isFolder = false;
+    bool enabled = true;   // false for a folder with no preset anywhere below it
+    bool ticked = false;
+    std::vector<BV_PresetMenuEntry> subMenu;
+};
+
+// The preset library behind the header's preset selector: the scanned list of preset files,
+// the selected index, the shown name with its "*" mark, and the preset operations (choose,
+// step, save, delete, reset, randomise). It owns no GUI; BV_PresetMenu shows it, and tests drive
+// it directly. Message thread only.
+class BV_PresetLibrary
+{
+public:
+    static constexpr int notInList = -1;        // the shown preset is not one of the listed files
+    static constexpr int openFolderItemId = -1; // popup result of "Open presets folder"
+
+    BV_PresetLibrary (VessmorAudioProcessor& processor, BV_Plugin_Settings& settings);
+
+    //==============================================================================
+    // Empties the lists, stores the folder and scans it.
+    void rescan (const juce::String& folder);
+
+    // Scans the stored folder again for the popup: the lists are rebuilt in scan order and the
+    // entries describe the menu, presets numbered depth-first from 1.
+    std::vector<BV_PresetMenuEntry> scanForPopup();
+
+    const juce::StringArray& getPresetNames() const noexcept { return presetNames; }
+    const juce::StringArray& getPresetPaths() const noexcept { return presetPaths; }
+    const juce::String& getFolder() const noexcept { return folder; }
+
+    //==============================================================================
+    // What the editor does once it exists: scan the presets folder, show the first preset
+    // without loading anything, then bring the selection in line with the processor.
+    // Returns the name syncWithProcessor chose.
+    juce::String initialiseForEditor();
+
+    // Selects the processor's current preset by name (no load); returns the name looked for.
+    juce::String syncWithProcessor();
+
+    int getCurrentIndex() const noexcept { return currentIndex; }
+
+    // Selects a list entry: the shown text becomes its plain name, with a change notification
+    // when the text changed. The change handler then loads the preset.
+    void selectIndex (int index);
+
+    // Result of the popup: an id above 0 selects that preset, openFolderItemId opens the folder.
+    void handlePopupResult (int itemId);
+
+    // The selector's change handler: loads the selected preset when it is not the one the
+    // processor last loaded through the selector.
+    void handleSelectionChange();
+
+    void selectPrevious();
+    void selectNext();
+    static int previousIndex (int count, int index) noexcept;
+    static int nextIndex (int count, int index) noexcept;
+
+    //==============================================================================
+    void savePreset();
+    void deletePreset();
+    void resetPreset();
+    void randomise (juce::Random& random);
+
+    // A user gesture changed the sound: set presetModified and show the mark.
+    void markModified();
+    void setModifiedMark (bool shouldShowMark);
+
+    const juce::String& getShownText() const noexcept { return shownText; }
+    bool isModifiedMarkShown() const noexcept { return modified; }
+
+    //==============================================================================
+    // Called with the new text whenever the shown text changes. Unset, the change handler
+    // runs at once; the GUI selector routes it through the combo box's asynchronous change.
+    std::function<void (const juce::String&)> onShownTextChanged;
+
+    // Called after the change handler loaded a preset, so the editor can show its name.
+    std::function<void()> onPresetLoaded;
+
+private:
+    void scanFolder (std::vector<BV_PresetMenuEntry>& into, const juce::File& folderToScan,
+                     juce::StringArray& openFolders);
+    void storeEntry (int index, const juce::String& name, const juce::String& path);
+    bool showText (const juce::String& plainName, bool withMark); // true when the text changed
+    void showNameNotInList (const juce::String& name);
+    juce::String plainNameAtCurrentIndex() const;
+
+    VessmorAudioProcessor& processor;
+    BV_Plugin_Settings& settings;
+
+    int currentIndex = 1;
+    juce::String folder;
+    int scanCounter = 0;
+    juce::StringArray presetPaths, presetNames;
+    bool modified = false;
+
+    juce::String shownText;
+    juce::String nameNotInList;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_PresetLibrary)
+};
+
+} // namespace brevane

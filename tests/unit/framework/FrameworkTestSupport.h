@@ -1,0 +1,144 @@
+#pragma once
+
+#include "framework/BV_DialogService.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <deque>
+#include <optional>
+
+namespace vessmor::test
+{
+
+// A fresh folder under the system's temporary folder, deleted with everything in it.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getNonexistentChildFile ("vessmor-framework-test", "", false))
+    {
+        root.createDirectory();
+    }
+
+    ~TemporaryFolder() { root.deleteRecursively(); }
+
+    juce::File operator/ (const juce::String& relative) const { return root.getChildFile (relative); }
+
+    const juce::File root;
+};
+
+inline juce::File writeText (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (text, false, false, nullptr);
+    return file;
+}
+
+// Sets an environment variable for the lifetime of the object, then restores it.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, const std::optional<juce::String>& value) : name (nameToSet)
+    {
+        if (const char* old = std::getenv (name))
+            previous = juce::String::fromUTF8 (old);
+
+        if (value.has_value())
+            setenv (name, value->toRawUTF8(), 1);
+        else
+            unsetenv (name);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous.has_value())
+            setenv (name, previous->toRawUTF8(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<juce::String> previous;
+};
+
+// Answers the framework's dialogs for the user and records what was asked.
+class ScriptedDialogs final : public brevane::BV_DialogService
+{
+public:
+    ScriptedDialogs() : scope (*this) {}
+
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& startingPoint, const juce::String& patterns) override
+    {
+        asked.add ("save: " + title + " | " + startingPoint.getFullPathName() + " | " + patterns);
+        return next (fileAnswers, juce::File());
+    }
+
+    juce::File chooseFolder (const juce::String& title, const juce::File&) override
+    {
+        asked.add ("folder: " + title);
+        return next (fileAnswers, juce::File());
+    }
+
+    bool askOkCancel (const juce::String& title, const juce::String& message) override
+    {
+        asked.add ("ask: " + title + " | " + message);
+        return next (okAnswers, false);
+    }
+
+    void showMessage (const juce::String& title, const juce::String& message) override
+    {
+        asked.add ("message: " + title + " | " + message);
+    }
+
+    void revealFolder (const juce::File& folder) override
+    {
+        asked.add ("reveal: " + folder.getFullPathName());
+    }
+
+    std::deque<juce::File> fileAnswers;
+    std::deque<bool> okAnswers;
+    juce::StringArray asked;
+
+private:
+    template <typename T>
+    static T next (std::deque<T>& answers, T whenNone)
+    {
+        if (answers.empty())
+            return whenNone;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    brevane::BV_ScopedDialogService scope;
+};
+
+// The source tree this test binary was built from: found above the executable, or through
+// the CMake cache of the build folder it lives in.
+inline juce::File findSourceTree()
+{
+    for (auto dir = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+         dir.getParentDirectory() != dir;
+         dir = dir.getParentDirectory())
+    {
+        if (dir.getChildFile ("resources/presets/Factory").isDirectory() && dir.getChildFile ("CMakeLists.txt").existsAsFile())
+            return dir;
+
+        const auto cache = dir.getChildFile ("CMakeCache.txt");
+        if (cache.existsAsFile())
+        {
+            juce::StringArray lines;
+            cache.readLines (lines);
+            for (const auto& line : lines)
+                if (line.startsWith ("Vessmor_SOURCE_DIR:"))
+                    return juce::File (line.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+    }
+
+    return {};
+}
+
+} // namespace vessmor::test

@@ -1,0 +1,662 @@
+#include "FrameworkTestSupport.h"
+#include "framework/BV_PresetLibrary.h"
+#include "processor/VessmorAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using brevane::BV_PresetLibrary;
+using brevane::BV_PresetMenuEntry;
+using vessmor::test::ScriptedDialogs;
+using vessmor::test::TemporaryFolder;
+using vessmor::test::writeText;
+
+namespace
+{
+
+class PresetLibrary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings.initialise();
+        presets = juce::File (settings.presetsPath);
+        presets.createDirectory();
+    }
+
+    // A preset told apart by its DEPTH; every other parameter loads at its default.
+    juce::File addPreset (const juce::String& relativeName, float depth)
+    {
+        const auto name = relativeName.fromLastOccurrenceOf ("/", false, false);
+        return writeText (presets.getChildFile (relativeName + ".bvp"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Vessmor_Preset presetName=\"" + name
+                              + "\" Depth=\"" + juce::String (depth) + "\"/>\r\n");
+    }
+
+    float depth() const { return processor.parameters[brevane::kDepth]->getValue(); }
+    void setDepth (float value) { processor.parameters[brevane::kDepth]->setValueNotifyingHost (value); }
+
+    // The editor's start: first scan, then the processor's preset selected.
+    void openEditor() { library.initialiseForEditor(); }
+
+    // The editor's start, then the user chooses a preset.
+    void openEditorAt (int index)
+    {
+        openEditor();
+        library.selectIndex (index);
+    }
+
+    TemporaryFolder folder;
+    brevane::BV_Plugin_Settings settings { folder.root };
+    VessmorAudioProcessor processor;
+    ScriptedDialogs dialogs;
+    BV_PresetLibrary library { processor, settings };
+    juce::File presets;
+};
+
+//==============================================================================
+TEST_F (PresetLibrary, ScanNumbersPresetsDepthFirstInNaturalOrder)
+{
+    addPreset ("10 Pad", 0.1f);
+    addPreset ("2 Lead", 0.2f);
+    addPreset ("Bass/a", 0.3f);
+
+    library.rescan (settings.presetsPath);
+    const auto entries = library.scanForPopup();
+
+    ASSERT_EQ (entries.size(), 3u);
+    EXPECT_TRUE (entries[0].isFolder);
+    EXPECT_EQ (entries[0].text, "Bass");
+    ASSERT_EQ (entries[0].subMenu.size(), 1u);
+    EXPECT_EQ (entries[0].subMenu[0].text, "a");
+    EXPECT_EQ (entries[0].subMenu[0].itemId, 1);
+    EXPECT_EQ (entries[1].text, "2 Lead");
+    EXPECT_EQ (entries[1].itemId, 2);
+    EXPECT_EQ (entries[2].text, "10 Pad");
+    EXPECT_EQ (entries[2].itemId, 3);
+
+    EXPECT_EQ (library.getPresetNames(), (juce::StringArray { "a", "2 Lead", "10 Pad" }));
+    EXPECT_EQ (library.getPresetPaths()[2], presets.getChildFile ("10 Pad.bvp").getFullPathName());
+}
+
+TEST_F (PresetLibrary, ScanIgnoresCaseAndKeepsFoldersAmongFiles)
+{
+    addPreset ("b", 0.1f);
+    addPreset ("C", 0.1f);
+    addPreset ("A", 0.1f);
+    addPreset ("Bz/x", 0.1f);
+    addPreset ("Track 10", 0.1f);
+    addPreset ("Track 9", 0.1f);
+
+    library.rescan (settings.presetsPath);
+    EXPECT_EQ (library.getPresetNames(), (juce::StringArray { "A", "b", "x", "C", "Track 9", "Track 10" }));
+}
+
+TEST_F (PresetLibrary, OtherFilesAreSkippedAndFoldersWithoutPresetsAreDisabled)
+{
+    addPreset ("Lead", 0.1f);
+    writeText (presets.getChildFile ("notes.txt"), "not a preset");
+    writeText (presets.getChildFile ("Lead.bvp.bak"), "not a preset");
+    presets.getChildFile ("Empty").createDirectory();
+    presets.getChildFile ("Outer/Inner").createDirectory();
+
+    library.rescan (settings.presetsPath);
+    const auto entries = library.scanForPopup();
+
+    EXPECT_EQ (library.getPresetNames(), (juce::StringArray { "Lead" }));
+    ASSERT_EQ (entries.size(), 3u);
+    EXPECT_EQ (entries[0].text, "Empty");
+    EXPECT_FALSE (entries[0].enabled);
+    EXPECT_EQ (entries[1].text, "Lead");
+    EXPECT_EQ (entries[2].text, "Outer");
+    EXPECT_FALSE (entries[2].enabled);
+    ASSERT_EQ (entries[2].subMenu.size(), 1u);
+    EXPECT_FALSE (entries[2].subMenu[0].enabled);
+}
+
+TEST_F (PresetLibrary, MissingFolderGivesEmptyLists)
+{
+    library.rescan (settings.presetsPath + "nowhere/");
+    EXPECT_TRUE (library.scanForPopup().empty());
+    EXPECT_TRUE (library.getPresetNames().isEmpty());
+}
+
+TEST_F (PresetLibrary, ScanTicksTheCurrentPreset)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    openEditorAt (1);
+
+    const auto entries = library.scanForPopup();
+    EXPECT_FALSE (entries[0].ticked);
+    EXPECT_TRUE (entries[1].ticked);
+}
+
+TEST_F (PresetLibrary, LinkBackToAnOuterFolderDoesNotRecurseForever)
+{
+    addPreset ("Bass/a", 0.1f);
+    ASSERT_EQ (symlink (presets.getFullPathName().toRawUTF8(),
+                        presets.getChildFile ("Bass/loop").getFullPathName().toRawUTF8()), 0);
+
+    library.rescan (settings.presetsPath);
+    EXPECT_EQ (library.getPresetNames(), (juce::StringArray { "a" }));
+}
+
+TEST_F (PresetLibrary, PopupScanDropsPresetsDeletedSinceTheLastScan)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    const auto c = addPreset ("c", 0.3f);
+    openEditorAt (1);
+
+    c.deleteFile();
+    library.scanForPopup();
+    EXPECT_EQ (library.getPresetPaths().size(), 2);
+
+    // Next from the last remaining preset wraps instead of stepping onto the vanished one.
+    library.selectNext();
+    EXPECT_EQ (library.getCurrentIndex(), 0);
+    EXPECT_EQ (library.getShownText(), "a");
+}
+
+//==============================================================================
+struct StepCase
+{
+    int count, index, previous, next;
+};
+
+class PresetStepping : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P (PresetStepping, WrapsAtBothEnds)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (BV_PresetLibrary::previousIndex (c.count, c.index), c.previous);
+    EXPECT_EQ (BV_PresetLibrary::nextIndex (c.count, c.index), c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P (Preset, PresetStepping,
+                          ::testing::Values (StepCase { 3, 0, 2, 1 },
+                                             StepCase { 3, 1, 0, 2 },
+                                             StepCase { 3, 2, 1, 0 },
+                                             StepCase { 3, 5, 0, 0 },  // stale index past the end
+                                             StepCase { 3, -1, 2, 0 }, // nothing from the list selected
+                                             StepCase { 3, -4, 2, 2 },
+                                             StepCase { 1, 0, 0, 0 },
+                                             StepCase { 0, 0, -1, -1 },
+                                             StepCase { 0, 1, -1, -1 }));
+
+TEST_F (PresetLibrary, StepsLoadTheirPresets)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    addPreset ("c", 0.3f);
+    openEditor();
+
+    library.selectPrevious();
+    EXPECT_EQ (library.getShownText(), "c");
+    EXPECT_FLOAT_EQ (depth(), 0.3f);
+    EXPECT_EQ (processor.currentPresetIndex.load(), 2.0f);
+
+    library.selectNext();
+    EXPECT_EQ (library.getShownText(), "a");
+    EXPECT_FLOAT_EQ (depth(), 0.1f);
+    EXPECT_EQ (processor.currentPresetIndex.load(), 0.0f);
+}
+
+TEST_F (PresetLibrary, StepsDoNothingWithAnEmptyList)
+{
+    openEditor();
+    setDepth (0.9f);
+
+    library.selectNext();
+    library.selectPrevious();
+
+    EXPECT_EQ (library.getShownText(), "");
+    EXPECT_FLOAT_EQ (depth(), 0.9f);
+}
+
+TEST_F (PresetLibrary, ChoosingTheSelectedPresetAgainLoadsNothing)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    openEditor();
+
+    library.handlePopupResult (2);
+    EXPECT_FLOAT_EQ (depth(), 0.2f);
+
+    setDepth (0.7f);
+    library.handlePopupResult (2);
+    EXPECT_FLOAT_EQ (depth(), 0.7f);
+}
+
+TEST_F (PresetLibrary, StepsBetweenNamesakesLoadEachOfThem)
+{
+    addPreset ("Factory/Lead", 0.1f);
+    addPreset ("User/Lead", 0.2f);
+    openEditorAt (0);
+    EXPECT_FLOAT_EQ (depth(), 0.1f);
+
+    // The shown text stays "Lead", yet the other file is a different preset.
+    library.selectNext();
+    EXPECT_FLOAT_EQ (depth(), 0.2f);
+    EXPECT_EQ (processor.currentPresetIndex.load(), 1.0f);
+}
+
+TEST_F (PresetLibrary, PopupOpenFolderRevealsTheScannedFolder)
+{
+    openEditor();
+    library.handlePopupResult (BV_PresetLibrary::openFolderItemId);
+    library.handlePopupResult (0);
+    EXPECT_EQ (dialogs.asked, (juce::StringArray { "reveal: " + presets.getFullPathName() }));
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, ModifiedMarkFollowsGesturesSelectionAndSave)
+{
+    addPreset ("User/a", 0.1f);
+    addPreset ("User/b", 0.2f);
+    openEditorAt (0);
+
+    library.markModified();
+    EXPECT_TRUE (settings.presetModified);
+    EXPECT_EQ (library.getShownText(), "a*");
+
+    // Another preset shows its plain name; the record's flag is left as it was.
+    library.selectNext();
+    EXPECT_EQ (library.getShownText(), "b");
+    EXPECT_TRUE (settings.presetModified);
+
+    library.markModified();
+    dialogs.fileAnswers.push_back (presets.getChildFile ("User/b.bvp"));
+    library.savePreset();
+    EXPECT_FALSE (settings.presetModified);
+    EXPECT_EQ (library.getShownText(), "b");
+}
+
+TEST_F (PresetLibrary, ReopenedEditorShowsTheProcessorsPresetWithItsMark)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    openEditorAt (1);
+    library.markModified();
+    setDepth (0.6f);
+
+    BV_PresetLibrary reopened { processor, settings };
+    reopened.initialiseForEditor();
+
+    EXPECT_EQ (reopened.getCurrentIndex(), 1);
+    EXPECT_EQ (reopened.getShownText(), "b*");
+    EXPECT_FLOAT_EQ (depth(), 0.6f);
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, SyncSelectsInitForAFreshProcessor)
+{
+    addPreset ("Factory/00 - INIT", 0.5f);
+    addPreset ("Factory/01 - Lead", 0.2f);
+    setDepth (0.8f);
+
+    EXPECT_EQ (library.initialiseForEditor(), "00 - INIT");
+    EXPECT_EQ (library.getCurrentIndex(), 0);
+    EXPECT_EQ (library.getShownText(), "00 - INIT");
+    EXPECT_FLOAT_EQ (depth(), 0.8f);
+}
+
+TEST_F (PresetLibrary, SyncFindsARestoredPresetNameWithoutLoadingIt)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    processor.setCurrentPresetName ("b");
+    setDepth (0.8f);
+
+    EXPECT_EQ (library.initialiseForEditor(), "b");
+    EXPECT_EQ (library.getCurrentIndex(), 1);
+    EXPECT_EQ (processor.currentPresetIndex.load(), 1.0f);
+    EXPECT_EQ (library.getShownText(), "b");
+    EXPECT_FLOAT_EQ (depth(), 0.8f);
+}
+
+TEST_F (PresetLibrary, SyncShowsANameThatIsNotListedAndLoadsNothing)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    processor.setCurrentPresetName ("From The Host");
+    setDepth (0.8f);
+
+    library.initialiseForEditor();
+
+    EXPECT_EQ (library.getShownText(), "From The Host");
+    EXPECT_EQ (library.getCurrentIndex(), BV_PresetLibrary::notInList);
+    EXPECT_FLOAT_EQ (depth(), 0.8f);
+
+    // Stepping from there enters the list at either end.
+    library.selectNext();
+    EXPECT_EQ (library.getShownText(), "a");
+    EXPECT_FLOAT_EQ (depth(), 0.1f);
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, SaveWritesThePresetFormAndSelectsIt)
+{
+    addPreset ("User/a", 0.1f);
+    addPreset ("User/c", 0.3f);
+    openEditor();
+    setDepth (0.65f);
+    library.markModified();
+
+    const auto target = presets.getChildFile ("User/b.bvp");
+    dialogs.fileAnswers.push_back (target);
+    library.savePreset();
+
+    EXPECT_EQ (dialogs.asked[0], "save: Save Preset | " + presets.getFullPathName() + " | *.bvp");
+    ASSERT_TRUE (target.existsAsFile());
+
+    const auto text = target.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Vessmor_Preset presetName=\"b\""));
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 16);
+    EXPECT_FALSE (xml->hasAttribute ("isHQ"));
+    EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("Depth"), 0.65f);
+    EXPECT_FALSE (processor.writingPresetFile.load());
+
+    EXPECT_EQ (processor.getCurrentPresetName(), "b");
+    EXPECT_EQ (settings.presetSaveFolder, target.getFullPathName());
+    EXPECT_EQ (library.getPresetNames(), (juce::StringArray { "a", "b", "c" }));
+    EXPECT_EQ (library.getCurrentIndex(), 1);
+    EXPECT_EQ (library.getShownText(), "b");
+    EXPECT_FALSE (settings.presetModified);
+    EXPECT_FLOAT_EQ (depth(), 0.65f);
+}
+
+TEST_F (PresetLibrary, CancelledSaveChangesNothing)
+{
+    addPreset ("a", 0.1f);
+    openEditorAt (0);
+    library.markModified();
+
+    library.savePreset();
+
+    EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_TRUE (settings.presetModified);
+    EXPECT_EQ (library.getShownText(), "a*");
+}
+
+TEST_F (PresetLibrary, SaveAddsTheExtensionTheChooserLeftOff)
+{
+    openEditor();
+    setDepth (0.65f);
+
+    dialogs.fileAnswers.push_back (presets.getChildFile ("Warm v1.2"));
+    library.savePreset();
+
+    EXPECT_FALSE (presets.getChildFile ("Warm v1.2").exists());
+    EXPECT_TRUE (presets.getChildFile ("Warm v1.2.bvp").existsAsFile());
+    EXPECT_EQ (library.getPresetNames(), (juce::StringArray { "Warm v1.2" }));
+    EXPECT_EQ (library.getShownText(), "Warm v1.2");
+    EXPECT_EQ (processor.getCurrentPresetName(), "Warm v1.2");
+}
+
+TEST_F (PresetLibrary, SaveAsksBeforeReplacingTheFileTheChooserDidNotWarnAbout)
+{
+    const auto existing = addPreset ("Warm", 0.1f);
+    const auto before = existing.loadFileAsString();
+    openEditor();
+    setDepth (0.65f);
+
+    dialogs.fileAnswers.push_back (presets.getChildFile ("Warm"));
+    dialogs.okAnswers.push_back (false);
+    library.savePreset();
+
+    ASSERT_EQ (dialogs.asked.size(), 2);
+    EXPECT_TRUE (dialogs.asked[1].startsWith ("ask: Save Preset | A preset named \"Warm\" already exists."));
+    EXPECT_EQ (existing.loadFileAsString(), before);
+
+    dialogs.fileAnswers.push_back (presets.getChildFile ("Warm"));
+    dialogs.okAnswers.push_back (true);
+    library.savePreset();
+    EXPECT_FLOAT_EQ ((float) juce::parseXML (existing)->getDoubleAttribute ("Depth"), 0.65f);
+}
+
+TEST_F (PresetLibrary, FailedSaveKeepsTheSoundItsNameAndItsMark)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    openEditorAt (0);
+    setDepth (0.65f);
+    library.markModified();
+
+    dialogs.fileAnswers.push_back (presets.getChildFile ("gone/New.bvp"));
+    library.savePreset();
+
+    EXPECT_FALSE (presets.getChildFile ("gone").exists());
+    EXPECT_TRUE (dialogs.asked[1].startsWith ("message: Save Preset | The preset could not be saved"));
+    EXPECT_FLOAT_EQ (depth(), 0.65f);
+    EXPECT_TRUE (settings.presetModified);
+    EXPECT_EQ (library.getShownText(), "a*");
+    EXPECT_EQ (processor.getCurrentPresetName(), "a");
+}
+
+TEST_F (PresetLibrary, SaveSelectsTheSavedFileNotANamesakeElsewhere)
+{
+    addPreset ("Factory/Lead", 0.1f);
+    addPreset ("Factory/Pad", 0.2f);
+    openEditorAt (0);
+    setDepth (0.65f);
+
+    const auto target = presets.getChildFile ("User/Lead.bvp");
+    target.getParentDirectory().createDirectory();
+    dialogs.fileAnswers.push_back (target);
+    library.savePreset();
+
+    EXPECT_EQ (library.getPresetPaths()[library.getCurrentIndex()], target.getFullPathName());
+    EXPECT_FLOAT_EQ (depth(), 0.65f);
+}
+
+TEST_F (PresetLibrary, SaveOutsideTheTreeShowsItsNameAndLoadsNothing)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    openEditor();
+    setDepth (0.65f);
+
+    dialogs.fileAnswers.push_back (folder / "Desktop.bvp");
+    library.savePreset();
+
+    EXPECT_TRUE ((folder / "Desktop.bvp").existsAsFile());
+    EXPECT_EQ (library.getShownText(), "Desktop");
+    EXPECT_EQ (library.getCurrentIndex(), BV_PresetLibrary::notInList);
+    EXPECT_FLOAT_EQ (depth(), 0.65f);
+}
+
+//==============================================================================
+struct DeleteCase
+{
+    int selected;
+    const char* expectedName;
+    float expectedDepth;
+};
+
+class PresetDelete : public PresetLibrary, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P (PresetDelete, ConfirmedDeleteSelectsThePreviousPreset)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    addPreset ("c", 0.3f);
+    openEditorAt (GetParam().selected);
+    const auto doomed = juce::File (library.getPresetPaths()[GetParam().selected]);
+
+    dialogs.okAnswers.push_back (true);
+    library.deletePreset();
+
+    EXPECT_EQ (dialogs.asked[0], "ask: Delete preset | Do you want to permanently delete "
+                                     + doomed.getFileNameWithoutExtension() + "?");
+    EXPECT_FALSE (doomed.exists());
+    EXPECT_EQ (library.getPresetNames().size(), 2);
+    EXPECT_EQ (library.getShownText(), GetParam().expectedName);
+    EXPECT_FLOAT_EQ (depth(), GetParam().expectedDepth);
+}
+
+INSTANTIATE_TEST_SUITE_P (Preset, PresetDelete,
+                          ::testing::Values (DeleteCase { 0, "c", 0.3f },
+                                             DeleteCase { 1, "a", 0.1f },
+                                             DeleteCase { 2, "b", 0.2f }));
+
+TEST_F (PresetLibrary, CancelledDeleteKeepsTheFile)
+{
+    const auto a = addPreset ("a", 0.1f);
+    openEditorAt (0);
+
+    dialogs.okAnswers.push_back (false);
+    library.deletePreset();
+
+    EXPECT_TRUE (a.existsAsFile());
+    EXPECT_EQ (library.getShownText(), "a");
+}
+
+TEST_F (PresetLibrary, DeleteWithNothingSelectedAsksNothing)
+{
+    openEditor();
+    dialogs.okAnswers.push_back (true);
+    library.deletePreset();
+    EXPECT_TRUE (dialogs.asked.isEmpty());
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, ConfirmedResetReloadsThePresetAndClearsTheMark)
+{
+    addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    openEditorAt (1);
+    setDepth (0.9f);
+    library.markModified();
+
+    dialogs.okAnswers.push_back (false);
+    library.resetPreset();
+    EXPECT_FLOAT_EQ (depth(), 0.9f);
+    EXPECT_EQ (library.getShownText(), "b*");
+
+    dialogs.okAnswers.push_back (true);
+    library.resetPreset();
+    EXPECT_FLOAT_EQ (depth(), 0.2f);
+    EXPECT_FALSE (settings.presetModified);
+    EXPECT_EQ (library.getShownText(), "b");
+    EXPECT_EQ (dialogs.asked[0], "ask: Reset Preset | Do you want to discard your changes and reload \"b\"?");
+}
+
+TEST_F (PresetLibrary, ResetWithAnEmptyListDoesNothing)
+{
+    openEditor();
+    settings.presetModified = true;
+    dialogs.okAnswers.push_back (true);
+
+    library.resetPreset();
+
+    EXPECT_TRUE (dialogs.asked.isEmpty());
+    EXPECT_TRUE (settings.presetModified);
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, RandomiseSkipsLockedAndFixedParametersAndMarksModified)
+{
+    addPreset ("a", 0.1f);
+    openEditorAt (0);
+    processor.parameters[brevane::kRate]->locked = true;
+
+    std::array<float, brevane::kNumParameters> before {};
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i] = processor.parameters[i]->getValue();
+
+    juce::Random random (1234);
+    library.randomise (random);
+
+    juce::Random draws (1234);
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        const auto draw = draws.nextFloat();
+        const auto* parameter = processor.parameters[i];
+        const bool moves = brevane::parameterTable[i].randomisable && i != brevane::kRate;
+        EXPECT_FLOAT_EQ (parameter->getValue(), moves ? draw : before[i]) << parameter->getName (20);
+    }
+
+    EXPECT_TRUE (settings.presetModified);
+    EXPECT_EQ (library.getShownText(), "a*");
+}
+
+//==============================================================================
+struct BadFileCase
+{
+    const char* label;
+    const char* text;
+};
+
+class PresetBadFile : public PresetLibrary, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P (PresetBadFile, IsListedButLoadsNothing)
+{
+    addPreset ("a", 0.1f);
+    writeText (presets.getChildFile ("b.bvp"), GetParam().text);
+    openEditorAt (0);
+    setDepth (0.9f);
+
+    library.selectNext();
+
+    EXPECT_EQ (library.getShownText(), "b");
+    EXPECT_FLOAT_EQ (depth(), 0.9f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Preset, PresetBadFile,
+                          ::testing::Values (BadFileCase { "NotXml", "Depth=0.2" },
+                                             BadFileCase { "Truncated", "<Vessmor_Preset Depth=\"0.2\"" },
+                                             BadFileCase { "OtherProduct", "<Other_Preset Depth=\"0.2\"/>" },
+                                             BadFileCase { "Empty", "" }),
+                          [] (const auto& testCase) { return std::string (testCase.param.label); });
+
+//==============================================================================
+// A new processor loads the first "00 - INIT" it finds one folder below the presets folder.
+class PresetInitial : public ::testing::Test
+{
+protected:
+    juce::File presetsFolder() const { return folder / "Brevane/Presets/Vessmor"; }
+
+    juce::File addPreset (const juce::String& relativeName, float depth)
+    {
+        return writeText (presetsFolder().getChildFile (relativeName + ".bvp"),
+                          "<Vessmor_Preset presetName=\"" + relativeName.fromLastOccurrenceOf ("/", false, false)
+                              + "\" Depth=\"" + juce::String (depth) + "\"/>");
+    }
+
+    TemporaryFolder folder;
+    vessmor::test::ScopedEnvironment dataHome { "XDG_DATA_HOME", folder.root.getFullPathName() };
+};
+
+TEST_F (PresetInitial, InitPresetInASubFolderIsLoaded)
+{
+    const auto init = addPreset ("Factory/00 - INIT", 0.8f);
+    addPreset ("Factory/01 - Other", 0.2f);
+
+    VessmorAudioProcessor processor;
+
+    EXPECT_FLOAT_EQ (processor.parameters[brevane::kDepth]->getValue(), 0.8f);
+    EXPECT_EQ (processor.settings->initPresetPath, init.getFullPathName());
+    EXPECT_EQ (processor.getCurrentPresetName(), "00 - INIT");
+    EXPECT_EQ (processor.currentPresetIndex.load(), 0.0f);
+}
+
+TEST_F (PresetInitial, WithoutAnInitPresetTheDefaultsStay)
+{
+    addPreset ("00 - INIT", 0.8f); // directly in the presets folder: not searched
+    addPreset ("Factory/01 - Other", 0.2f);
+
+    VessmorAudioProcessor processor;
+
+    EXPECT_FLOAT_EQ (processor.parameters[brevane::kDepth]->getValue(), 0.5f);
+    EXPECT_TRUE (processor.settings->initPresetPath.isEmpty());
+    EXPECT_TRUE (processor.getCurrentPresetName().isEmpty());
+    EXPECT_EQ (processor.currentPresetIndex.load(), 0.0f);
+    EXPECT_TRUE ((folder / "Brevane/Settings/Vessmor.bvs").existsAsFile());
+}
+
+} // namespace
