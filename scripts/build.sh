@@ -19,6 +19,10 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 
+# Building the LV2 bundle runs the plug-in once to write its manifest: keep the settings
+# folders that creates inside the build folder, never in the user's data folder.
+export XDG_DATA_HOME="$build_dir/.build-data"
+
 targets=()
 for t in "$@"; do
     targets+=(--target "$t")
