@@ -63,20 +63,21 @@ bool writeXmlFile (const juce::XmlElement& element, const juce::File& target)
     return replaceFileWithText (target, element.toString (juce::XmlElement::TextFormat()));
 }
 
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
-    if (! file.existsAsFile())
-        return nullptr;
-
     // JUCE's parser accepts a document cut off inside its root tag, and carries on past some
-    // errors; a damaged file must not be half read, so both count as not XML.
-    const auto text = file.loadFileAsString();
+    // errors; damaged text must not be half read, so both count as not XML.
     if (! text.trimEnd().endsWithChar ('>'))
         return nullptr;
 
     juce::XmlDocument document (text);
     auto root = document.getDocumentElement();
     return document.getLastParseError().isEmpty() ? std::move (root) : nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+{
+    return file.existsAsFile() ? parseXmlText (file.loadFileAsString()) : nullptr;
 }
 
 } // namespace brevane

@@ -27,4 +27,7 @@ bool writeXmlFile (const juce::XmlElement& element, const juce::File& target);
 // well-formed XML.
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 
+// The same for text in memory (host state, for one).
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
+
 } // namespace brevane

@@ -1,4 +1,5 @@
 #include "StateDocument.h"
+#include "framework/BV_FrameworkFiles.h"
 
 #include <cmath>
 
@@ -76,20 +77,6 @@ int readLeadingInt (const juce::String& text)
     return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), result);
 }
 
-std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
-{
-    // JUCE's parser quietly accepts text that stops inside a tag, so also require the text
-    // to end where an element ends.
-    if (! text.trimEnd().endsWithChar ('>'))
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    auto element = document.getDocumentElement();
-    if (! document.getLastParseError().isEmpty())
-        return nullptr;
-    return element;
-}
-
 std::unique_ptr<juce::XmlElement> readHostState (const void* data, int sizeInBytes)
 {
     // LV2 hosts hand over empty states with a null pointer.
@@ -104,7 +91,7 @@ std::unique_ptr<juce::XmlElement> readHostState (const void* data, int sizeInByt
     if (length <= 0)
         return nullptr;
 
-    return parseDocument (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)));
+    return parseXmlText (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)));
 }
 
 juce::String toPresetFileText (const juce::XmlElement& element)

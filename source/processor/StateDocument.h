@@ -22,10 +22,6 @@ double readFiniteDouble (const juce::XmlElement& element, const juce::String& at
 // Leading decimal integer of the text, 0 when there is none (atoi's rule, without its overflow).
 int readLeadingInt (const juce::String& text);
 
-// Parses a complete, well-formed document; anything less (JUCE's parser also accepts cut-off
-// text) gives nullptr, so damaged files and states are never half applied.
-std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
-
 // Reads JUCE's binary container for host state (magic "VC2!", signed length cut to the data
 // present, UTF-8 text, trailing zero) and parses the document in it.
 std::unique_ptr<juce::XmlElement> readHostState (const void* data, int sizeInBytes);

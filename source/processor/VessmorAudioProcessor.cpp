@@ -1,5 +1,6 @@
 #include "VessmorAudioProcessor.h"
 #include "processor/StateDocument.h"
+#include "framework/BV_FrameworkFiles.h"
 #include "dsp/BV_ControlMapping.h"
 
 using namespace brevane;
@@ -358,10 +359,7 @@ void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element)
 void VessmorAudioProcessor::loadPresetFile (const juce::String& path)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    if (! file.existsAsFile())
-        return;
-
-    if (auto element = state::parseDocument (file.loadFileAsString()); element != nullptr && element->hasTagName (state::documentTag))
+    if (auto element = readXmlFile (file); element != nullptr && element->hasTagName (state::documentTag))
         applyStateDocument (*element);
 }
 

@@ -7,6 +7,7 @@
 #include "DemoPhrase.h"
 #include "processor/VessmorAudioProcessor.h"
 #include "processor/StateDocument.h"
+#include "framework/BV_FrameworkFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -247,7 +248,7 @@ int render (const Options& options)
         const auto presetFile = resolve (options.preset);
         if (! presetFile.existsAsFile())
             throw RenderError { "cannot find preset '" + options.preset + "'" };
-        auto element = brevane::state::parseDocument (presetFile.loadFileAsString());
+        auto element = brevane::readXmlFile (presetFile);
         if (element == nullptr || ! element->hasTagName (brevane::state::documentTag))
             throw RenderError { "'" + options.preset + "' is not a Vessmor preset" };
         processor.loadPresetFile (presetFile.getFullPathName());
