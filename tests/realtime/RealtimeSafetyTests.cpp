@@ -93,6 +93,7 @@ TEST_P (HostBlockPatterns, NoAllocationForAnyBlockSize)
 
     // The HQ switch re-prepares the engine in the first block; let that happen uncounted.
     juce::AudioBuffer<float> warm (channels, prepared);
+    warm.clear();
     juce::MidiBuffer midi;
     p->processBlock (warm, midi);
 

@@ -1,0 +1,114 @@
+// Bare engine cost: two BBD channels, stereo, through the block path the processor uses and
+// through the per-sample reference, plus one channel through the mono block path. Reports
+// time per frame ("per_frame": a stereo frame, or a mono one for the mono path).
+
+#include "dsp/BV_BBDChannel.h"
+#include "dsp/BV_ControlMapping.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace brevane;
+
+namespace
+{
+struct Engine
+{
+    BV_BBDChannel left, right;
+    std::vector<float> sourceL, sourceR, l, r;
+    int blockSize;
+
+    Engine (double rate, int block) : blockSize (block)
+    {
+        for (auto* c : { &left, &right })
+        {
+            c->prepare (rate);
+            c->setDitherSeed (c == &left ? 1 : 2);
+            c->depthSmoother.setTarget (depthSwingKHz (0.7f));
+            c->blendSmoother.setTarget (blendWetShare (0.5f));
+            c->depthScaleSmoother.setTarget (1.0f);
+            c->oscillator.setRate (freeRunningRateHz (0.4f, 1.0f));
+        }
+        right.oscillator.phase = spreadPhase (0.5f);
+
+        juce::Random random (3);
+        sourceL.resize ((size_t) block);
+        sourceR.resize ((size_t) block);
+        for (auto* s : { &sourceL, &sourceR })
+            for (auto& x : *s)
+                x = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+        l = sourceL;
+        r = sourceR;
+    }
+
+    // A fresh copy each time keeps the output from feeding back into the input.
+    void refill()
+    {
+        std::copy (sourceL.begin(), sourceL.end(), l.begin());
+        std::copy (sourceR.begin(), sourceR.end(), r.begin());
+    }
+
+    void monoPath() noexcept { left.processBlock (l.data(), blockSize, 1.0f, 1.0f); }
+
+    void blockPath() noexcept
+    {
+        BV_BBDChannel::processStereo (left, right, l.data(), r.data(), blockSize, 1.0f, 1.0f);
+    }
+
+    void samplePath() noexcept
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            l[(size_t) i] = left.processSample (l[(size_t) i], 1.0f, 1.0f);
+            r[(size_t) i] = right.processSample (r[(size_t) i], 1.0f, 1.0f);
+        }
+    }
+};
+
+enum class Path { stereoBlock, stereoSamples, monoBlock };
+
+void engineBenchmark (benchmark::State& state, Path path)
+{
+    const juce::ScopedNoDenormals noDenormals; // as the processor runs the engine
+    Engine engine ((double) state.range (0), (int) state.range (1));
+
+    for (int warm = 0; warm < 64; ++warm)
+    {
+        engine.refill();
+        engine.blockPath();
+    }
+
+    for (auto _ : state)
+    {
+        engine.refill();
+        switch (path)
+        {
+            case Path::stereoBlock:   engine.blockPath(); break;
+            case Path::stereoSamples: engine.samplePath(); break;
+            case Path::monoBlock:     engine.monoPath(); break;
+        }
+        benchmark::DoNotOptimize (engine.l.data());
+        benchmark::DoNotOptimize (engine.r.data());
+        benchmark::ClobberMemory();
+    }
+
+    const auto frames = (double) engine.blockSize;
+    state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed (state.iterations() * engine.blockSize);
+}
+
+void engineRatesAndBlocks (benchmark::internal::Benchmark* b)
+{
+    for (auto rate : { 44100, 48000, 96000 })
+        for (auto block : { 32, 256, 1024 })
+            b->Args ({ rate, block });
+}
+} // namespace
+
+BENCHMARK_CAPTURE (engineBenchmark, stereo_block, Path::stereoBlock)->Apply (engineRatesAndBlocks);
+BENCHMARK_CAPTURE (engineBenchmark, stereo_sample_reference, Path::stereoSamples)->Apply (engineRatesAndBlocks);
+BENCHMARK_CAPTURE (engineBenchmark, mono_block, Path::monoBlock)->Apply (engineRatesAndBlocks);

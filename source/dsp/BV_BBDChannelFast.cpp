@@ -1,0 +1,672 @@
+// Block processing for BV_BBDChannel. Every value is computed by the same operations, in the
+// same order and precision, as in processSample(), so output and state are bit-identical.
+// Only the schedule differs:
+// - a block runs in chunks. The modulation path (oscillator, smoothers, clock and corner,
+//   dither draws) never depends on the audio, so it runs first for the whole chunk, then the
+//   tangents of the anti-alias corner, then the audio path, which makes no calls;
+// - within a pass the stages run skewed (runPipelined), so their recursions overlap;
+// - the four anti-alias sections share one corner: one tangent serves all four, and a 0 dB
+//   low-pass needs no power of ten;
+// - stereo runs both channels in SSE2 lanes, which round exactly like scalar instructions.
+
+#include "BV_BBDChannel.h"
+
+#include "BV_DspHelpers.h"
+#include "BV_SimdLanes.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace brevane
+{
+
+namespace
+{
+    constexpr int numAA = BV_BBDChannel::numAntiAliasSections;
+    constexpr int chunkSize = 64;
+
+    // The recursive part of one BV_SVFilter step with its coefficients given.
+    struct SvfState
+    {
+        double s1, s2, bp, lp;
+
+        void load (const BV_SVFilter& f) noexcept { s1 = f.s1; s2 = f.s2; bp = f.bp; lp = f.lp; }
+        void store (BV_SVFilter& f) const noexcept { f.s1 = s1; f.s2 = s2; f.bp = bp; f.lp = lp; }
+
+        float tick (float input, double a1, double a2, double a3, double m0, double m1, double m2) noexcept
+        {
+            const double x = input;
+            const double d = x - s2;
+            const double bpNew = a1 * s1 + a2 * d;
+            const double lpNew = s2 + a2 * s1 + a3 * d;
+            s1 = BV_SVFilter::flushTiny (2.0 * bpNew - s1);
+            s2 = BV_SVFilter::flushTiny (2.0 * lpNew - s2);
+            bp = BV_SVFilter::flushTiny (bpNew);
+            lp = BV_SVFilter::flushTiny (lpNew);
+            return (float) (m0 * x + m1 * bp + m2 * lp);
+        }
+    };
+
+    // What BV_SVFilter::design makes of a low-pass request: the limited frequency in float.
+    inline double designedFrequency (double requestHz, double limit) noexcept
+    {
+        return (double) (float) (requestHz < 1.0 ? 1.0 : std::min (limit, requestHz));
+    }
+
+    inline double designLimit (const BV_SVFilter& section) noexcept
+    {
+        return section.sampleRate < 44100.0 ? section.frequencyLimit : 19000.0;
+    }
+
+    inline int wrapInto (int i, int size) noexcept
+    {
+        while (i >= size) i -= size;
+        while (i < 0) i += size;
+        return i;
+    }
+
+    // juce::Random's generator and nextFloat() (JUCE 7), run on a copy of the seed so the block
+    // loop makes no calls; the seed goes back into the channel's juce::Random afterwards. Should
+    // JUCE change its generator, the bit-equality tests against processSample() fail.
+    struct DitherSource
+    {
+        juce::Random& random;
+        juce::int64 seed;
+
+        explicit DitherSource (juce::Random& r) noexcept : random (r), seed (r.getSeed()) {}
+
+        float next() noexcept
+        {
+            seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
+            const auto bits = (juce::uint32) (int) (seed >> 16);
+            // juce divides by (float) UINT32_MAX + 1, which is 2^32: a power of two, so the
+            // multiply by 2^-32 gives the identical float without a division.
+            static_assert ((float) std::numeric_limits<juce::uint32>::max() + 1.0f == 4294967296.0f);
+            const float result = (float) bits * 2.3283064365386963e-10f;
+            return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+        }
+
+        void store() const noexcept { random.setSeed (seed); }
+    };
+
+    // The engine's oscillator step ("Tri", see BV_QuadratureOsc::advanceTriangle) on a local
+    // copy of the phase.
+    struct TriangleStepper
+    {
+        BV_QuadratureOsc& osc;
+        const double* table;
+        float phase;
+        float increment;
+        double output;
+
+        explicit TriangleStepper (BV_QuadratureOsc& o) noexcept
+            : osc (o),
+              table (BV_QuadratureOsc::table (BV_QuadratureOsc::triangle)),
+              phase (o.phase),
+              increment (o.phaseIncrement),
+              output (o.output)
+        {
+        }
+
+        float step() noexcept
+        {
+            output = BV_QuadratureOsc::interpolate (table, phase);
+            phase += increment;
+            if (phase >= (float) BV_QuadratureOsc::tableSize)
+            {
+                phase -= (float) BV_QuadratureOsc::tableSize;
+                osc.drawRandomValues();
+            }
+            return (float) output;
+        }
+
+        void store() const noexcept
+        {
+            osc.phase = phase;
+            osc.output = output;
+        }
+    };
+
+    struct DelayLine
+    {
+        float* samples;
+        int size;
+        int writeIndex;
+
+        float read (float delay) const noexcept
+        {
+            float p = (float) writeIndex - delay;
+            if (p < 0.0f)
+                p += (float) size;
+
+            const int i = (int) p;
+            const float f = p - (float) i;
+            return (1.0f - f) * samples[wrapInto (i - 1, size)] + f * samples[wrapInto (i, size)];
+        }
+
+        void write (float w) noexcept
+        {
+            samples[writeIndex] = w;
+            if (++writeIndex >= size)
+                writeIndex = 0;
+        }
+    };
+
+    // Runs a chain of per-frame stages over `count` frames, skewed: in step i, stage k works on
+    // frame i - k. Each stage still sees its frames in order and reads what the stage before
+    // it wrote for that frame one step earlier, so every value is the one the straight loop
+    // computes; but the stages of one step are independent, so the processor overlaps their
+    // recursions instead of waiting for each frame to pass the whole chain.
+    template <typename... Stage>
+    inline void runPipelined (int count, Stage&&... stage) noexcept
+    {
+        constexpr int depth = (int) sizeof... (Stage);
+
+        const auto partialStep = [&] (int i) {
+            int k = 0;
+            ((i - k >= 0 && i - k < count ? stage (i - k) : (void) 0, ++k), ...);
+        };
+
+        int i = 0;
+        for (; i < depth - 1; ++i)
+            partialStep (i);
+
+        for (; i < count; ++i)
+        {
+            int k = 0;
+            ((stage (i - k), ++k), ...);
+        }
+
+        for (; i < count + depth - 1; ++i)
+            partialStep (i);
+    }
+} // namespace
+
+void BV_BBDChannel::processBlock (float* data, int numSamples, float inputGain, float outputGain) noexcept
+{
+    if (numSamples <= 0 || bufferSize == 0)
+        return;
+
+    TriangleStepper osc (oscillator);
+    DitherSource dither (ditherRandom);
+    BV_Smoother depth = depthSmoother, scale = depthScaleSmoother, blend = blendSmoother, delay = delaySmoother;
+    BV_OnePole inHP = inputHighPass, preHP = preHighPass, preLPA = preLowPassA, preLPB = preLowPassB;
+    BV_OnePole writeHP = writeHighPass, postHP = postHighPass, postLPA = postLowPassA, postLPB = postLowPassB;
+    DelayLine delayLine { line.data(), (int) bufferSize, (int) writeIndex };
+
+    SvfState pre, de, aa[numAA];
+    pre.load (preEmphasis);
+    de.load (deEmphasis);
+    const BV_SVFilter preC = preEmphasis, deC = deEmphasis;
+
+    double k[numAA], m0[numAA], m1[numAA], m2[numAA], a1[numAA], a2[numAA], a3[numAA];
+    for (int s = 0; s < numAA; ++s)
+    {
+        const auto& section = antiAlias[(size_t) s];
+        aa[s].load (section);
+        k[s] = 1.0 / section.q;
+        m0[s] = section.m0;
+        m1[s] = section.m1;
+        m2[s] = section.m2;
+    }
+
+    const double aaRate = antiAlias[0].sampleRate;
+    const double aaLimit = designLimit (antiAlias[0]);
+    double designed = antiAlias[0].frequency;
+    float clock = clockHz, corner = antiAliasCornerHz;
+
+    const double rate = sampleRate, limit = frequencyLimit;
+    const float stagesF = (float) stages, F = clockFactor(), cutoff = cutoffHz;
+    const CornerRule rule = cornerRule();
+    const float levelsF = (float) levels, mix = quantiserMix, kd = distortion;
+
+    // Per-frame values of the chunk, handed from one pass or stage to the next.
+    double tangent[chunkSize];
+    float delayMs[chunkSize], delays[chunkSize], dithers[chunkSize], shares[chunkSize];
+    float stage0[chunkSize], drys[chunkSize], stage1[chunkSize], stage2[chunkSize], stage3[chunkSize];
+    float stage4[chunkSize], stage5[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
+
+    const auto antiAliasStep = [&] (int s, int n, float input) {
+        const double g = tangent[n];
+        a1[s] = 1.0 / (1.0 + g * (g + k[s]));
+        a2[s] = g * a1[s];
+        a3[s] = g * a2[s];
+        return aa[s].tick (input, a1[s], a2[s], a3[s], m0[s], m1[s], m2[s]);
+    };
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = std::min (chunkSize, numSamples - start);
+
+        // Modulation path: oscillator, smoothers, clock and corner, dither.
+        runPipelined (count,
+            [&] (int n) {
+                const float lfo = osc.step();
+                const float swing = depth.step();
+                const float swingScale = scale.step();
+                const float ms = stagesF / ((100.0f + ((swing * lfo) * 0.5f) * swingScale) * F);
+                delayMs[n] = std::max (0.1f, ms);
+            },
+            [&] (int n) {
+                const float d = delayMs[n];
+                clock = stagesF / (F * d) * 1000.0f;
+                delay.target = (float) ((double) d * rate * 0.001);
+                delays[n] = delay.step();
+                corner = cornerFor (rule, clock, cutoff);
+                const double fc = corner < 1.0f ? 1.0 : std::min (limit, (double) corner);
+                designed = designedFrequency (fc, aaLimit);
+                tangent[n] = dsp::pi * designed / aaRate;
+            },
+            [&] (int n) {
+                shares[n] = blend.step();
+                const float ditherA = dither.next();
+                const float ditherB = dither.next();
+                dithers[n] = 2.0f * (ditherA + ditherB) / levelsF;
+            });
+
+        for (int n = 0; n < count; ++n)
+            tangent[n] = std::tan (tangent[n]);
+
+        // Audio path, one stage per filter section (see runPipelined).
+        float* const io = data + start;
+        runPipelined (count,
+            [&] (int n) { stage0[n] = inHP.processHighPass (io[n] * inputGain); },
+            [&] (int n) { drys[n] = pre.tick (stage0[n], preC.a1, preC.a2, preC.a3, preC.m0, preC.m1, preC.m2); },
+            [&] (int n) { stage1[n] = preLPB.processLowPass (preLPA.processLowPass (preHP.processHighPass (drys[n]))); },
+            [&] (int n) { stage2[n] = antiAliasStep (0, n, stage1[n]); },
+            [&] (int n) { stage3[n] = antiAliasStep (1, n, stage2[n]); },
+            [&] (int n) { stage4[n] = antiAliasStep (2, n, stage3[n]); },
+            [&] (int n) { stage5[n] = antiAliasStep (3, n, stage4[n]); },
+            [&] (int n) { writes[n] = writeHP.processHighPass (stage5[n]); },
+            [&] (int n) {
+                // Each frame reads the line before writing its own value, as the reference does.
+                const float r = delayLine.read (delays[n]);
+                const float v = quantise (r, dithers[n], levels, mix);
+                delayLine.write (writes[n]);
+                stage6[n] = v - (kd / 8.0f) * (v * v) - (kd / 16.0f) * (v * v * v);
+            },
+            [&] (int n) { stage7[n] = postLPB.processLowPass (postLPA.processLowPass (postHP.processHighPass (stage6[n]))); },
+            [&] (int n) {
+                const float W = shares[n];
+                const float z = de.tick (stage7[n] * W + drys[n] * (1.0f - W), deC.a1, deC.a2, deC.a3, deC.m0, deC.m1, deC.m2);
+                io[n] = z * 2.0f * outputGain;
+            });
+    }
+
+    osc.store();
+    dither.store();
+
+    depthSmoother = depth;
+    depthScaleSmoother = scale;
+    blendSmoother = blend;
+    delaySmoother = delay;
+
+    inputHighPass = inHP;
+    preHighPass = preHP;
+    preLowPassA = preLPA;
+    preLowPassB = preLPB;
+    writeHighPass = writeHP;
+    postHighPass = postHP;
+    postLowPassA = postLPA;
+    postLowPassB = postLPB;
+
+    pre.store (preEmphasis);
+    de.store (deEmphasis);
+
+    for (int s = 0; s < numAA; ++s)
+    {
+        auto& section = antiAlias[(size_t) s];
+        aa[s].store (section);
+        section.frequency = designed;
+        section.a1 = a1[s];
+        section.a2 = a2[s];
+        section.a3 = a3[s];
+    }
+
+    clockHz = clock;
+    antiAliasCornerHz = corner;
+    writeIndex = (juce::uint32) delayLine.writeIndex;
+}
+
+#if defined(__SSE2__)
+namespace
+{
+    using namespace simd;
+
+    struct OnePoleLanes
+    {
+        F4 state, g, inverse;
+
+        void load (const BV_OnePole& l, const BV_OnePole& r) noexcept
+        {
+            state = pair (l.state, r.state);
+            g = pair (l.g, r.g);
+            inverse = pair (l.inverse, r.inverse);
+        }
+
+        void store (BV_OnePole& l, BV_OnePole& r) const noexcept
+        {
+            l.state = lane0 (state);
+            r.state = lane1 (state);
+        }
+
+        F4 lowPass (F4 x) noexcept
+        {
+            const F4 lp = (state + g * x) * inverse;
+            state = splat (2.0f) * lp - state;
+            return lp;
+        }
+
+        F4 highPass (F4 x) noexcept { return x - lowPass (x); }
+    };
+
+    struct SmootherLanes
+    {
+        F4 a, b, state, target;
+
+        void load (const BV_Smoother& l, const BV_Smoother& r) noexcept
+        {
+            a = pair (l.a, r.a);
+            b = pair (l.b, r.b);
+            state = pair (l.state, r.state);
+            target = pair (l.target, r.target);
+        }
+
+        void store (BV_Smoother& l, BV_Smoother& r) const noexcept
+        {
+            l.state = lane0 (state);
+            r.state = lane1 (state);
+            l.target = lane0 (target);
+            r.target = lane1 (target);
+        }
+
+        F4 step() noexcept
+        {
+            state = state * a + target * b;
+            return state;
+        }
+    };
+
+    struct SvfLanes
+    {
+        D2 s1, s2, bp, lp;
+        D2 a1, a2, a3;
+        D2 m0, m1, m2;
+
+        void load (const BV_SVFilter& l, const BV_SVFilter& r) noexcept
+        {
+            s1 = pair (l.s1, r.s1);
+            s2 = pair (l.s2, r.s2);
+            bp = pair (l.bp, r.bp);
+            lp = pair (l.lp, r.lp);
+            a1 = pair (l.a1, r.a1);
+            a2 = pair (l.a2, r.a2);
+            a3 = pair (l.a3, r.a3);
+            m0 = pair (l.m0, r.m0);
+            m1 = pair (l.m1, r.m1);
+            m2 = pair (l.m2, r.m2);
+        }
+
+        void store (BV_SVFilter& l, BV_SVFilter& r) const noexcept
+        {
+            l.s1 = lane0 (s1); r.s1 = lane1 (s1);
+            l.s2 = lane0 (s2); r.s2 = lane1 (s2);
+            l.bp = lane0 (bp); r.bp = lane1 (bp);
+            l.lp = lane0 (lp); r.lp = lane1 (lp);
+            l.a1 = lane0 (a1); r.a1 = lane1 (a1);
+            l.a2 = lane0 (a2); r.a2 = lane1 (a2);
+            l.a3 = lane0 (a3); r.a3 = lane1 (a3);
+        }
+
+        // The design of a low-pass with damping k at tan(pi f / rate) = g.
+        void designLowPass (D2 g, D2 k) noexcept
+        {
+            const D2 one = splat (1.0);
+            a1 = one / (one + g * (g + k));
+            a2 = g * a1;
+            a3 = g * a2;
+        }
+
+        static D2 flush (D2 v) noexcept
+        {
+            const D2 offset = splat ((double) 0.1f);
+            return (v + offset) - offset;
+        }
+
+        F4 tick (F4 input) noexcept { return narrow (tickRaw (widen (input))); }
+
+        // Input and output are float values held in double lanes, for chaining sections: the
+        // output is rounded to float exactly as between two scalar sections.
+        D2 tickChained (D2 x) noexcept { return D2 { _mm_cvtps_pd (_mm_cvtpd_ps (tickRaw (x).v)) }; }
+
+        D2 tickRaw (D2 x) noexcept
+        {
+            const D2 d = x - s2;
+            const D2 bpNew = a1 * s1 + a2 * d;
+            const D2 lpNew = s2 + a2 * s1 + a3 * d;
+            const D2 two = splat (2.0);
+            s1 = flush (two * bpNew - s1);
+            s2 = flush (two * lpNew - s2);
+            bp = flush (bpNew);
+            lp = flush (lpNew);
+            return m0 * x + m1 * bp + m2 * lp;
+        }
+    };
+
+} // namespace
+
+void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float* leftData, float* rightData,
+                                       int numSamples, float inputGain, float outputGain) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    TriangleStepper oscL (L.oscillator), oscR (R.oscillator);
+    DitherSource ditherL (L.ditherRandom), ditherR (R.ditherRandom);
+
+    SmootherLanes depth, scale, blend, delay;
+    depth.load (L.depthSmoother, R.depthSmoother);
+    scale.load (L.depthScaleSmoother, R.depthScaleSmoother);
+    blend.load (L.blendSmoother, R.blendSmoother);
+    delay.load (L.delaySmoother, R.delaySmoother);
+
+    OnePoleLanes inHP, preHP, preLPA, preLPB, writeHP, postHP, postLPA, postLPB;
+    inHP.load (L.inputHighPass, R.inputHighPass);
+    preHP.load (L.preHighPass, R.preHighPass);
+    preLPA.load (L.preLowPassA, R.preLowPassA);
+    preLPB.load (L.preLowPassB, R.preLowPassB);
+    writeHP.load (L.writeHighPass, R.writeHighPass);
+    postHP.load (L.postHighPass, R.postHighPass);
+    postLPA.load (L.postLowPassA, R.postLowPassA);
+    postLPB.load (L.postLowPassB, R.postLowPassB);
+
+    SvfLanes pre, de, aa[numAA];
+    pre.load (L.preEmphasis, R.preEmphasis);
+    de.load (L.deEmphasis, R.deEmphasis);
+
+    D2 k[numAA];
+    for (int s = 0; s < numAA; ++s)
+    {
+        aa[s].load (L.antiAlias[(size_t) s], R.antiAlias[(size_t) s]);
+        k[s] = pair (1.0 / L.antiAlias[(size_t) s].q, 1.0 / R.antiAlias[(size_t) s].q);
+    }
+
+    const D2 aaRate = pair (L.antiAlias[0].sampleRate, R.antiAlias[0].sampleRate);
+    const D2 aaLimit = pair (designLimit (L.antiAlias[0]), designLimit (R.antiAlias[0]));
+    D2 designed = pair (L.antiAlias[0].frequency, R.antiAlias[0].frequency);
+
+    const F4 stagesF = pair ((float) L.stages, (float) R.stages);
+    const F4 clockFactor = pair (L.clockFactor(), R.clockFactor());
+    const D2 rate = pair (L.sampleRate, R.sampleRate);
+    const D2 channelLimit = pair (L.frequencyLimit, R.frequencyLimit);
+    const F4 cutoff = pair (L.cutoffHz, R.cutoffHz);
+    const CornerRule rule = L.cornerRule();
+    F4 clock = pair (L.clockHz, R.clockHz);
+    F4 corner = pair (L.antiAliasCornerHz, R.antiAliasCornerHz);
+
+    // Quantiser: the same float values quantise() derives from `levels` each call.
+    const float qL = (float) L.levels * 0.5f - 1.0f, qR = (float) R.levels * 0.5f - 1.0f;
+    const F4 q = pair (qL, qR);
+    const F4 qLimit = pair (roundHalfUp (qL), roundHalfUp (qR));
+    const F4 qLimitNeg = pair (-roundHalfUp (qL), -roundHalfUp (qR));
+    const F4 levelsF = pair ((float) L.levels, (float) R.levels);
+    const F4 mix = pair (L.quantiserMix, R.quantiserMix);
+    const F4 cleanMix = pair (1.0f - L.quantiserMix, 1.0f - R.quantiserMix);
+    const F4 k8 = pair (L.distortion / 8.0f, R.distortion / 8.0f);
+    const F4 k16 = pair (L.distortion / 16.0f, R.distortion / 16.0f);
+
+    DelayLine lineL { L.line.data(), (int) L.bufferSize, (int) L.writeIndex };
+    DelayLine lineR { R.line.data(), (int) R.bufferSize, (int) R.writeIndex };
+
+    const F4 inGain = splat (inputGain);
+    const F4 outGain = splat (outputGain);
+    const F4 half = splat (0.5f);
+    const F4 one = splat (1.0f);
+    const F4 two = splat (2.0f);
+    const D2 oneD = splat (1.0);
+
+    // Per-frame values of the chunk, handed from one pass or stage to the next.
+    D2 tangent[chunkSize], stage1[chunkSize], stage2[chunkSize], stage3[chunkSize], stage4[chunkSize], stage5[chunkSize];
+    F4 delayMs[chunkSize], delays[chunkSize], dithers[chunkSize], shares[chunkSize];
+    F4 stage0[chunkSize], drys[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = std::min (chunkSize, numSamples - start);
+
+        // Modulation path: oscillator, smoothers, clock and corner, dither.
+        runPipelined (count,
+            [&] (int n) {
+                const float lfoL = oscL.step();
+                const float lfoR = oscR.step();
+                const F4 lfo = pair (lfoL, lfoR);
+                const F4 swing = depth.step();
+                const F4 swingScale = scale.step();
+                const F4 ms = stagesF / ((splat (100.0f) + ((swing * lfo) * half) * swingScale) * clockFactor);
+                delayMs[n] = maxWithFloor (splat (0.1f), ms);
+            },
+            [&] (int n) {
+                const F4 d = delayMs[n];
+                clock = stagesF / (clockFactor * d) * splat (1000.0f);
+                delay.target = narrow (widen (d) * rate * splat (0.001));
+                delays[n] = delay.step();
+
+                switch (rule)
+                {
+                    case CornerRule::sixth:  corner = splat (0.16666667f) * clock; break;
+                    case CornerRule::third:  corner = clock * splat (0.333333f); break;
+                    case CornerRule::scaledByCutoff: corner = clock * splat (2.2675736e-05f) * cutoff * half; break;
+                }
+
+                const D2 cornerD = widen (corner);
+                const D2 fc = select (_mm_cmplt_pd (cornerD.v, oneD.v), oneD, minWithCeiling (channelLimit, cornerD));
+                designed = widen (narrow (select (_mm_cmplt_pd (fc.v, oneD.v), oneD, minWithCeiling (aaLimit, fc))));
+                tangent[n] = splat (dsp::pi) * designed / aaRate;
+            },
+            [&] (int n) {
+                shares[n] = blend.step();
+                const float ditherLA = ditherL.next();
+                const float ditherLB = ditherL.next();
+                const float ditherRA = ditherR.next();
+                const float ditherRB = ditherR.next();
+                dithers[n] = two * (pair (ditherLA, ditherRA) + pair (ditherLB, ditherRB)) / levelsF;
+            });
+
+        for (int n = 0; n < count; ++n)
+            tangent[n] = pair (std::tan (lane0 (tangent[n])), std::tan (lane1 (tangent[n])));
+
+        // Audio path, one stage per filter section (see runPipelined).
+        float* const left = leftData + start;
+        float* const right = rightData + start;
+
+        runPipelined (count,
+            [&] (int n) { stage0[n] = inHP.highPass (pair (left[n], right[n]) * inGain); },
+            [&] (int n) { drys[n] = pre.tick (stage0[n]); },
+            [&] (int n) { stage1[n] = widen (preLPB.lowPass (preLPA.lowPass (preHP.highPass (drys[n])))); },
+            [&] (int n) { aa[0].designLowPass (tangent[n], k[0]); stage2[n] = aa[0].tickChained (stage1[n]); },
+            [&] (int n) { aa[1].designLowPass (tangent[n], k[1]); stage3[n] = aa[1].tickChained (stage2[n]); },
+            [&] (int n) { aa[2].designLowPass (tangent[n], k[2]); stage4[n] = aa[2].tickChained (stage3[n]); },
+            [&] (int n) { aa[3].designLowPass (tangent[n], k[3]); stage5[n] = aa[3].tickChained (stage4[n]); },
+            [&] (int n) { writes[n] = writeHP.highPass (narrow (stage5[n])); },
+            [&] (int n) {
+                // Each frame reads the line before writing its own value, as the reference does.
+                const F4 r = pair (lineL.read (lane0 (delays[n])), lineR.read (lane1 (delays[n])));
+                const F4 unclamped = roundHalfUpLanes (q * (r + dithers[n]));
+                const F4 U = select (_mm_cmplt_ps (unclamped.v, qLimitNeg.v), qLimitNeg,
+                                     select (_mm_cmpgt_ps (unclamped.v, qLimit.v), qLimit, unclamped));
+                const F4 v = mix * (U / q) + cleanMix * r;
+                lineL.write (lane0 (writes[n]));
+                lineR.write (lane1 (writes[n]));
+                stage6[n] = v - k8 * (v * v) - k16 * (v * v * v);
+            },
+            [&] (int n) { stage7[n] = postLPB.lowPass (postLPA.lowPass (postHP.highPass (stage6[n]))); },
+            [&] (int n) {
+                const F4 W = shares[n];
+                const F4 out = de.tick (stage7[n] * W + drys[n] * (one - W)) * two * outGain;
+                left[n] = lane0 (out);
+                right[n] = lane1 (out);
+            });
+    }
+
+    oscL.store();
+    oscR.store();
+    ditherL.store();
+    ditherR.store();
+
+    depth.store (L.depthSmoother, R.depthSmoother);
+    scale.store (L.depthScaleSmoother, R.depthScaleSmoother);
+    blend.store (L.blendSmoother, R.blendSmoother);
+    delay.store (L.delaySmoother, R.delaySmoother);
+
+    inHP.store (L.inputHighPass, R.inputHighPass);
+    preHP.store (L.preHighPass, R.preHighPass);
+    preLPA.store (L.preLowPassA, R.preLowPassA);
+    preLPB.store (L.preLowPassB, R.preLowPassB);
+    writeHP.store (L.writeHighPass, R.writeHighPass);
+    postHP.store (L.postHighPass, R.postHighPass);
+    postLPA.store (L.postLowPassA, R.postLowPassA);
+    postLPB.store (L.postLowPassB, R.postLowPassB);
+
+    pre.store (L.preEmphasis, R.preEmphasis);
+    de.store (L.deEmphasis, R.deEmphasis);
+
+    for (int s = 0; s < numAA; ++s)
+    {
+        auto& sectionL = L.antiAlias[(size_t) s];
+        auto& sectionR = R.antiAlias[(size_t) s];
+        aa[s].store (sectionL, sectionR);
+        sectionL.frequency = lane0 (designed);
+        sectionR.frequency = lane1 (designed);
+    }
+
+    L.clockHz = lane0 (clock);
+    R.clockHz = lane1 (clock);
+    L.antiAliasCornerHz = lane0 (corner);
+    R.antiAliasCornerHz = lane1 (corner);
+    L.writeIndex = (juce::uint32) lineL.writeIndex;
+    R.writeIndex = (juce::uint32) lineR.writeIndex;
+}
+#endif
+
+bool BV_BBDChannel::canShareLanes (const BV_BBDChannel& a, const BV_BBDChannel& b) noexcept
+{
+    return &a != &b && a.bufferSize != 0 && b.bufferSize != 0 && a.cornerRule() == b.cornerRule();
+}
+
+void BV_BBDChannel::processStereo (BV_BBDChannel& left, BV_BBDChannel& right, float* leftData, float* rightData,
+                                   int numSamples, float inputGain, float outputGain) noexcept
+{
+#if defined(__SSE2__)
+    if (canShareLanes (left, right))
+    {
+        processStereoSimd (left, right, leftData, rightData, numSamples, inputGain, outputGain);
+        return;
+    }
+#endif
+
+    // The channels are independent, so one after the other gives the same result.
+    left.processBlock (leftData, numSamples, inputGain, outputGain);
+    right.processBlock (rightData, numSamples, inputGain, outputGain);
+}
+
+} // namespace brevane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace brevane
+{
+
+// Parameter values (normalised 0..1 unless stated) to engine settings.
+
+inline constexpr int numSyncDivisions = 27;
+
+// Beats per LFO cycle of each tempo division, longest first. The triplets are the truncated
+// decimals of the original table, and "1/1t" is 1.666 so the list keeps falling.
+inline constexpr std::array<float, numSyncDivisions> syncBeats {
+    128.0f, 64.0f, 32.0f, 28.0f, 24.0f, 20.0f, 16.0f, 12.0f, 8.0f, 6.0f, 4.0f, 3.0f, 2.0f, 1.666f,
+    1.5f, 1.333f, 1.0f, 0.75f, 0.666f, 0.5f, 0.375f, 0.333f, 0.25f, 0.1875f, 0.1666f, 0.125f, 0.08333f
+};
+
+inline constexpr const char* syncDivisionList =
+    "32x|16x|8x|7x|6x|5x|4x|3x|2x|1/1d|1/1|1/2d|1/2|1/1t|1/4d|1/2t|1/4|1/8d|1/4t|1/8|1/16d|1/8t|1/16|1/32d|1/16t|1/32|1/32t";
+
+// The division names in table order; an index outside 0..26 gives an empty string.
+juce::StringArray syncDivisionNames();
+juce::String syncDivisionName (int index);
+
+// Free-running LFO rate in Hz; rateScale is "RMAX" / 100 (0.5 .. 2).
+float freeRunningRateHz (float rateNormalised, float rateScale) noexcept;
+
+// Tempo-locked LFO rate in Hz for a division of `beats` beats.
+float syncedRateHz (float bpm, int numerator, int denominator, float beats) noexcept;
+
+// Division index 0..26 chosen by the "RATE" knob in synchronised mode.
+int syncIndexFor (float rateNormalised) noexcept;
+
+// BBD clock swing in kHz, 3.4 .. 46.
+float depthSwingKHz (float depthNormalised) noexcept;
+
+// Wet share inside the engine, 0.01 .. 1: the wet path never fades out completely.
+float blendWetShare (float blendNormalised) noexcept;
+
+// dB to a linear factor; -100 dB and below is silence.
+float gainToLinear (float decibels) noexcept;
+
+// Phase of the right oscillator, in table entries, for a "SPREAD" value: 0 .. half a cycle.
+float spreadPhase (float spreadNormalised) noexcept;
+
+} // namespace brevane

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "BV_Smoother.h"
+
+#include <juce_core/juce_core.h>
+
+namespace brevane
+{
+
+// Something that produces a control signal one step at a time.
+class BV_ModSource
+{
+public:
+    virtual ~BV_ModSource() = default;
+    virtual void advance() noexcept {}
+    virtual void advanceHermite (float rateScale) noexcept { juce::ignoreUnused (rateScale); }
+    virtual float getOutput() const noexcept { return 0.0f; }
+
+    juce::String name;
+};
+
+// Table-lookup LFO with nine precomputed shapes and two random ones.
+class BV_QuadratureOsc : public BV_ModSource
+{
+public:
+    enum Shape
+    {
+        sine = 0,
+        cosine,
+        triangle,
+        rampUp,
+        rampDown,
+        square,
+        squareSmooth,
+        blipDown,
+        blipUp,
+        randomHold,
+        randomSmooth
+    };
+
+    static constexpr int tableSize = 4096;
+    static constexpr int numTables = 9;
+    static constexpr int numShapes = 11;
+
+    BV_QuadratureOsc() noexcept;
+
+    void prepare (double rate) noexcept;
+    void setRate (float hz) noexcept;
+
+    void advance() noexcept override;
+    void advanceHermite (float rateScale) noexcept override;
+    float getOutput() const noexcept override;
+
+    // The engine's step: "Tri" whatever `shape` holds; returns the value before the step.
+    float advanceTriangle() noexcept
+    {
+        output = interpolate (table (triangle), phase);
+        stepPhase (phaseIncrement);
+        return (float) output;
+    }
+
+    // The tables are built once per process and shared by every oscillator.
+    static const double* table (int index) noexcept;
+    static const juce::StringArray& shapeNames();
+
+    // Linear interpolation between the entry at trunc(position) and the next, computed in
+    // double and rounded to float (the stored value is that float, widened).
+    static double interpolate (const double* t, float position) noexcept
+    {
+        const int i = (int) position;
+        const float f = position - (float) i;
+        const int i0 = wrapIndex (i);
+        const int i1 = wrapIndex (i + 1);
+        return (double) (float) ((1.0 - (double) f) * t[i0] + (double) f * t[i1]);
+    }
+
+    static int wrapIndex (int i) noexcept
+    {
+        while (i >= tableSize) i -= tableSize;
+        while (i < 0) i += tableSize;
+        return i;
+    }
+
+    // Called once per cycle wrap: new held values for the random shapes.
+    void drawRandomValues() noexcept;
+
+    int shape = 0;
+    bool unipolar = false;
+    juce::Random random;
+    double oscSampleRate = 44100.0;
+    float phaseIncrement = (float) (tableSize / 44100.0);
+    float phase = 0.0f;
+    float rateHz = 1.0f;
+    double output = 0.0;
+    double heldRandom = 0.0;
+    double heldRandomUnipolar = 0.0;
+    BV_Smoother randomSmoother;
+
+private:
+    void computeOutput (bool hermite) noexcept;
+
+    void stepPhase (float increment) noexcept
+    {
+        phase += increment;
+
+        if (phase >= (float) tableSize)
+        {
+            phase -= (float) tableSize;
+            drawRandomValues();
+        }
+    }
+};
+
+} // namespace brevane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace dsp_test
+{
+
+constexpr double pi = 3.141592653589793238462643383279502884;
+
+// Magnitude in dB of a single-input single-output process at `freqHz`, from the DFT of its
+// impulse response (long enough for the sections used here to have died away).
+inline double magnitudeDb (const std::function<float (float)>& process, double freqHz, double rate, int length = 1 << 16)
+{
+    std::complex<double> sum {};
+    for (int n = 0; n < length; ++n)
+    {
+        const double h = process (n == 0 ? 1.0f : 0.0f);
+        sum += h * std::polar (1.0, -2.0 * pi * freqHz * n / rate);
+    }
+    return 20.0 * std::log10 (std::abs (sum));
+}
+
+inline double toDb (double gain) { return 20.0 * std::log10 (gain); }
+
+inline bool isDenormal (float x) { return x != 0.0f && std::fpclassify (x) == FP_SUBNORMAL; }
+
+inline bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+inline bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; }
+
+} // namespace dsp_test
