@@ -11,15 +11,15 @@ class BV_FloatParameterBase : public juce::AudioProcessorParameterWithID
 {
 public:
     BV_FloatParameterBase (const juce::String& identifier,
-                           const juce::String& name,
+                           const juce::String& parameterName,
                            juce::NormalisableRange<float> realRange,
                            const juce::String& unit,
                            float defaultRealValue)
         : juce::AudioProcessorParameterWithID (juce::ParameterID { identifier, 1 },
-                                               name,
+                                               parameterName,
                                                juce::AudioProcessorParameterWithIDAttributes().withLabel (unit)),
           defaultValue (defaultRealValue),
-          displayName (name),
+          displayName (parameterName),
           unitLabel (unit),
           range (realRange)
     {

@@ -13,11 +13,11 @@ namespace
 
 BV_NewFloatParameter::BV_NewFloatParameter (VessmorAudioProcessor& ownerToUse,
                                             const juce::String& identifier,
-                                            const juce::String& name,
+                                            const juce::String& parameterName,
                                             juce::NormalisableRange<float> realRange,
                                             const juce::String& unit,
                                             float defaultRealValue)
-    : BV_FloatParameterBase (identifier, name, realRange, unit, defaultRealValue),
+    : BV_FloatParameterBase (identifier, parameterName, realRange, unit, defaultRealValue),
       owner (&ownerToUse),
       kind (identifierIs (identifier, "HQ")       ? Kind::hq
             : identifierIs (identifier, "POWER")  ? Kind::power

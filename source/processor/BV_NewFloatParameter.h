@@ -14,7 +14,7 @@ class BV_NewFloatParameter final : public BV_FloatParameterBase
 public:
     BV_NewFloatParameter (VessmorAudioProcessor& owner,
                           const juce::String& identifier,
-                          const juce::String& name,
+                          const juce::String& parameterName,
                           juce::NormalisableRange<float> realRange,
                           const juce::String& unit,
                           float defaultRealValue);

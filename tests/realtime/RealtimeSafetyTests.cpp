@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P (Layouts, HostBlockPatterns, ::testing::Values (
     BlockPlan { "stereo", false, false },
     BlockPlan { "stereoHQ", true, false },
     BlockPlan { "mono", false, true },
-    BlockPlan { "monoHQ", true, true }), [] (const auto& info) { return std::string (info.param.name); });
+    BlockPlan { "monoHQ", true, true }), [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (RealtimeSafety, RePrepareWithOtherRatesAndSizesKeepsWorking)
 {

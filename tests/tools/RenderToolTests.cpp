@@ -181,4 +181,4 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderToolErrors, ::testing::Values (
     ErrorCase { "missingPreset", { "in.wav", "out.wav", "--preset", "none.bvp" }, "cannot find preset" },
     ErrorCase { "foreignPreset", { "in.wav", "out.wav", "--preset", "foreign.bvp" }, "is not a Vessmor preset" },
     ErrorCase { "unknownOption", { "in.wav", "out.wav", "--fast" }, "unknown option" }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
