@@ -19,6 +19,7 @@ void LevelMeterSource::resize (int newNumChannels, int rmsWindowBlocks)
         ch.rms.store (0.0f);
         ch.peak.store (0.0f);
         ch.peakHold.store (0.0f);
+        ch.peakSinceRead.store (0.0f);
     }
 }
 
@@ -67,6 +68,10 @@ void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer) noe
         ch.rms.store ((float) std::sqrt (juce::jmax (0.0, ch.runningSum) / ch.filled), std::memory_order_relaxed);
         ch.peak.store (peak, std::memory_order_relaxed);
 
+        // Lock-free maximum; the only other writer is a reader resetting it to 0.
+        auto seen = ch.peakSinceRead.load (std::memory_order_relaxed);
+        while (peak > seen && ! ch.peakSinceRead.compare_exchange_weak (seen, peak, std::memory_order_relaxed)) {}
+
         auto hold = ch.peakHold.load (std::memory_order_relaxed);
         if (peak >= hold)
         {
@@ -81,6 +86,8 @@ void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer) noe
         ch.peakHold.store (hold, std::memory_order_relaxed);
         ch.lastUpdateMs = now;
     }
+
+    blocksMeasured.fetch_add (1, std::memory_order_release);
 }
 
 float LevelMeterSource::getRMSLevel (int channel) const noexcept
@@ -91,6 +98,11 @@ float LevelMeterSource::getRMSLevel (int channel) const noexcept
 float LevelMeterSource::getPeakLevel (int channel) const noexcept
 {
     return juce::isPositiveAndBelow (channel, maxChannels) ? channels[(size_t) channel].peak.load (std::memory_order_relaxed) : 0.0f;
+}
+
+float LevelMeterSource::takePeakSinceLastRead (int channel) noexcept
+{
+    return juce::isPositiveAndBelow (channel, maxChannels) ? channels[(size_t) channel].peakSinceRead.exchange (0.0f, std::memory_order_relaxed) : 0.0f;
 }
 
 float LevelMeterSource::getPeakHoldLevel (int channel) const noexcept

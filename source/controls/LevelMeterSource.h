@@ -30,6 +30,11 @@ public:
     float getPeakLevel (int channel) const noexcept;
     float getPeakHoldLevel (int channel) const noexcept;
 
+    // For a meter that keeps its own ballistics: the highest block peak since the previous
+    // call (0 when no block came in), and a count of measured blocks to tell fresh from stale.
+    float takePeakSinceLastRead (int channel) noexcept;
+    juce::uint32 getNumBlocksMeasured() const noexcept { return blocksMeasured.load (std::memory_order_acquire); }
+
 private:
     struct Channel
     {
@@ -42,10 +47,12 @@ private:
         std::atomic<float> rms { 0.0f };
         std::atomic<float> peak { 0.0f };
         std::atomic<float> peakHold { 0.0f };
+        std::atomic<float> peakSinceRead { 0.0f };
     };
 
     std::array<Channel, maxChannels> channels;
     std::atomic<int> numChannels { 0 };
+    std::atomic<juce::uint32> blocksMeasured { 0 };
     int windowBlocks = 1;
 };
 

@@ -1,0 +1,65 @@
+#include "BV_ControlContextualMenu.h"
+
+namespace brevane
+{
+
+BV_ControlContextualMenu::BV_ControlContextualMenu (BV_FloatParameterBase* parameterToControl)
+    : parameter (parameterToControl)
+{
+    setName ("contextMenu");
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+}
+
+juce::PopupMenu BV_ControlContextualMenu::buildMenu() const
+{
+    juce::PopupMenu menu;
+    if (auto* control = getParentComponent())
+        menu.setLookAndFeel (&control->getLookAndFeel());
+
+    if (parameter == nullptr)
+        return menu;
+
+    menu.addSectionHeader ("Parameter: " + parameter->getName (255));
+    menu.addSeparator();
+    menu.addItem (lockItemId, "Lock parameter", true, parameter->locked.load());
+    menu.addItem (unlockAllItemId, "Unlock All", true, false);
+    return menu;
+}
+
+void BV_ControlContextualMenu::show()
+{
+    if (parameter == nullptr)
+        return;
+
+    auto options = juce::PopupMenu::Options();
+    if (auto* control = getParentComponent())
+        options = options.withTargetComponent (control);
+
+    // The menu outlives nothing: a result arriving after the control is gone is dropped.
+    juce::Component::SafePointer<BV_ControlContextualMenu> safeThis (this);
+    std::function<void (int)> onResult = [safeThis] (int result)
+    {
+        if (safeThis != nullptr)
+            safeThis->handleMenuResult (result);
+    };
+
+    auto menu = buildMenu();
+    if (presenter)
+        presenter (menu, options, std::move (onResult));
+    else
+        menu.showMenuAsync (options, std::move (onResult));
+}
+
+void BV_ControlContextualMenu::handleMenuResult (int result)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (result == lockItemId)
+        parameter->locked.store (! parameter->locked.load());
+    else if (result == unlockAllItemId)
+        parameter->unlockAllRequest.store (true);
+}
+
+} // namespace brevane
