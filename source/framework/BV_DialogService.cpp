@@ -56,4 +56,9 @@ void BV_NativeDialogService::revealFolder (const juce::File& folder)
     folder.startAsProcess();
 }
 
+void BV_NativeDialogService::openWebPage (const juce::URL& url)
+{
+    url.launchInDefaultBrowser();
+}
+
 } // namespace brevane

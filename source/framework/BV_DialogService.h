@@ -29,6 +29,10 @@ public:
     // Opens the folder in the system's file browser.
     virtual void revealFolder (const juce::File& folder) = 0;
 
+    // Opens a web page in the default browser. Replacements that do not care see nothing
+    // happen, so no test ever starts a browser.
+    virtual void openWebPage (const juce::URL&) {}
+
     // The process-wide instance: the native one unless a replacement is installed.
     static BV_DialogService& get();
 
@@ -45,6 +49,7 @@ public:
     bool askOkCancel (const juce::String&, const juce::String&) override;
     void showMessage (const juce::String&, const juce::String&) override;
     void revealFolder (const juce::File&) override;
+    void openWebPage (const juce::URL&) override;
 };
 
 // Installs a replacement for its own lifetime.

@@ -1,0 +1,152 @@
+// Tests that need a real window on a display; CTest runs this binary under xvfb-run.
+#include "EditorTestSupport.h"
+
+#include <X11/Xlib.h>
+
+using namespace brevane;
+
+namespace
+{
+// JUCE installs its forgiving X error handler only inside a JUCE application; a plug-in relies
+// on its host's. Without one, Xlib's default handler ends the process on the first harmless
+// error a bare X server reports (an atom only a window manager defines, for instance).
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+class IgnoreXErrors final : public ::testing::Environment
+{
+public:
+    void SetUp() override { XSetErrorHandler (ignoreXError); }
+};
+
+const auto* const xErrorEnvironment = ::testing::AddGlobalTestEnvironment (new IgnoreXErrors());
+
+void pump (int milliseconds = 100)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::MouseEvent rightClickOn (juce::Component& component)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                             juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false);
+}
+
+// The editor in its own window on the (virtual) screen, as a host shows it.
+class GuiEditor : public vessmor::test::EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        editor->setTopLeftPosition (100, 100);
+        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible (true);
+
+        // No window manager gives focus on the virtual screen, and menus close at once when no
+        // window of ours has it.
+        editor->toFront (true);
+        pump();
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump();
+        EditorFixture::TearDown();
+    }
+};
+
+TEST_F (GuiEditor, EditorHasAPeerAtItsSize)
+{
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (peer->getBounds().getWidth(), 700);
+    EXPECT_EQ (peer->getBounds().getHeight(), 540);
+}
+
+TEST_F (GuiEditor, LogoMenuOpens)
+{
+    static_cast<juce::ComboBox&> (window().getLogoMenu()).showPopup();
+    pump();
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+TEST_F (GuiEditor, PresetMenuOpens)
+{
+    window().getPresetMenu().showPopup();
+    pump();
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+TEST_F (GuiEditor, RightClickOpensTheContextMenuOfPedalAndStripKnobs)
+{
+    std::vector<juce::Component*> knobs { &window().getPedal().getRateKnob(), &window().getPedal().getDepthKnob(),
+                                          &window().getStripKnob (layout::stripMix) };
+
+    for (auto* knob : knobs)
+    {
+        knob->mouseDown (rightClickOn (*knob));
+        pump();
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << knob->getName();
+        pump();
+    }
+
+    // The right-click went to the menu, not into a drag.
+    EXPECT_TRUE (host.begun.isEmpty());
+}
+
+TEST_F (GuiEditor, SettingsItemShowsTheSettingsWindowOnTopAroundTheEditor)
+{
+    window().performLogoMenuItem (BV_Plugin_Window::settingsItem);
+    pump();
+
+    auto& documentWindow = window().getSettingsWindow().getDocumentWindow();
+    EXPECT_TRUE (documentWindow.isOnDesktop());
+    EXPECT_TRUE (documentWindow.isVisible());
+    EXPECT_TRUE (documentWindow.isAlwaysOnTop());
+    EXPECT_EQ (documentWindow.getContentComponent(), &window().getSettingsWindow().getContent());
+
+    const auto editorCentre = editor->getScreenBounds().getCentre();
+    const auto windowCentre = documentWindow.getScreenBounds().getCentre();
+    EXPECT_LE (std::abs (editorCentre.x - windowCentre.x), 2);
+    EXPECT_LE (std::abs (editorCentre.y - windowCentre.y), 2);
+
+    documentWindow.closeButtonPressed();
+    EXPECT_FALSE (documentWindow.isVisible());
+
+    // Shown again from the menu, and torn down with the editor while showing.
+    window().performLogoMenuItem (BV_Plugin_Window::settingsItem);
+    pump();
+    EXPECT_TRUE (documentWindow.isVisible());
+}
+
+TEST_F (GuiEditor, BigSizeResizesThePeer)
+{
+    window().performLogoMenuItem (BV_Plugin_Window::sizeBig);
+    pump();
+    ASSERT_NE (editor->getPeer(), nullptr);
+    EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), 1050);
+    EXPECT_EQ (editor->getPeer()->getBounds().getHeight(), 810);
+}
+
+//==============================================================================
+TEST (StandaloneApp, StartsAndQuitsCleanlyOnInterrupt)
+{
+    const juce::File app (VESSMOR_STANDALONE_PATH);
+    ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
+
+    // timeout interrupts the app after a few seconds and passes on its exit status.
+    juce::ChildProcess process;
+    const auto started = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (process.start (juce::StringArray { "timeout", "--preserve-status", "-s", "INT", "5", app.getFullPathName() },
+                                juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut));
+    const auto output = process.readAllProcessOutput();
+    ASSERT_TRUE (process.waitForProcessToFinish (30000));
+    const auto elapsed = juce::Time::getMillisecondCounter() - started;
+
+    EXPECT_EQ (process.getExitCode(), 0u) << output;
+    EXPECT_GE (elapsed, 4000u) << "the app ended before it was asked to: " << output;
+}
+} // namespace
