@@ -73,6 +73,11 @@ public:
     bool guiSizeSaved = false;
     bool usingLegacyParameters = false;
 
+    // Where the news feed is fetched from. Kept in the file rather than in the binary; with no
+    // base URL nothing is fetched. The credential is the "user:password" text of the Basic
+    // header: it never leaves this record except into the request and this (owner-only) file.
+    juce::String newsfeedBaseUrl, newsfeedPath, newsfeedCredential;
+
     std::vector<BV_CustomSetting> customSettings;
 
 private:

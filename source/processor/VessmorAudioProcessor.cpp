@@ -2,6 +2,7 @@
 #include "processor/StateDocument.h"
 #include "framework/BV_FrameworkFiles.h"
 #include "dsp/BV_ControlMapping.h"
+#include "editor/VessmorAudioProcessorEditor.h"
 
 using namespace brevane;
 
@@ -48,7 +49,9 @@ VessmorAudioProcessor::VessmorAudioProcessor()
     }
     currentPresetIndex = 0.0f;
 
-    // The news feed service is set up here, last.
+    newsfeed.start (settings->settingsPath + brevane::newsfeed::fileName,
+                    { settings->newsfeedBaseUrl, settings->newsfeedPath, settings->newsfeedCredential },
+                    ! settings->newsfeedDisabled);
 }
 
 VessmorAudioProcessor::~VessmorAudioProcessor() = default;
@@ -104,7 +107,9 @@ void VessmorAudioProcessor::reset()
 
 juce::AudioProcessorEditor* VessmorAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    // The editor picks its own size: the saved one with "Save GUI Size", else newCurrentWidth
+    // and newCurrentHeight, both kept within the resize limits.
+    return new VessmorAudioProcessorEditor (*this);
 }
 
 //==============================================================================
@@ -259,11 +264,11 @@ void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool
 
 void VessmorAudioProcessor::refreshTempoFromHost()
 {
-    auto* playHead = getPlayHead();
-    if (playHead == nullptr)
+    auto* hostPlayHead = getPlayHead();
+    if (hostPlayHead == nullptr)
         return;
 
-    const auto position = playHead->getPosition();
+    const auto position = hostPlayHead->getPosition();
     if (! position.hasValue())
         return;
 

@@ -7,6 +7,7 @@
 #include "dsp/BV_BBDChannel.h"
 #include "dsp/BV_Smoother.h"
 #include "framework/BV_Plugin_Settings.h"
+#include "framework/BV_Newsfeed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -24,6 +25,9 @@ public:
     ~VessmorAudioProcessor() override;
 
     //==============================================================================
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
     const juce::String getName() const override { return "Vessmor"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
@@ -122,5 +126,10 @@ private:
     int preparedBlockSize = 0;
     double lastSampleRate = 44100.0;
 
+public:
+    // Declared last so that it is destroyed first: its thread stops before anything else goes.
+    brevane::BV_NewsfeedProcessor newsfeed;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VessmorAudioProcessor)
 };

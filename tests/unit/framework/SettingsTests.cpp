@@ -16,7 +16,8 @@ namespace
 
 const juce::StringArray fileAttributes { "pluginName", "settingsVersion", "presetsPath", "samplesPath",
                                          "settingsPath", "irFilesPath", "midiMapsPath", "newsfeedDisabled",
-                                         "usingLegacyParameters", "guiSizeSaved", "savedWidth", "savedHeight" };
+                                         "usingLegacyParameters", "guiSizeSaved", "savedWidth", "savedHeight",
+                                         "newsfeedBaseUrl", "newsfeedPath", "newsfeedCredential" };
 
 juce::StringArray attributeNames (const juce::XmlElement& element)
 {
@@ -75,7 +76,7 @@ TEST_F (SettingsStore, FirstRunCreatesSettingsAndMidiFoldersAndWritesDefaults)
     EXPECT_EQ (xml->getNumChildElements(), 0);
 
     const juce::StringArray expected { "Vessmor", "3", settings.presetsPath, settings.samplesPath, settings.settingsPath,
-                                       settings.irFilesPath, settings.midiMapsPath, "0", "0", "0", "960", "540" };
+                                       settings.irFilesPath, settings.midiMapsPath, "0", "0", "0", "960", "540", "", "", "" };
     for (int i = 0; i < fileAttributes.size(); ++i)
         EXPECT_EQ (xml->getStringAttribute (fileAttributes[i]), expected[i]) << fileAttributes[i];
 

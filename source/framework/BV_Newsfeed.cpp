@@ -1,0 +1,530 @@
+#include "BV_Newsfeed.h"
+#include "BV_FrameworkFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace brevane
+{
+
+namespace
+{
+    constexpr const char* rootTag = "NEWSFEED";
+    constexpr const char* itemTag = "NEWS_ITEM";
+
+    // Leading decimal integer, clamped to int, 0 when there is none (the file's reading rule).
+    int leadingInt (const juce::String& text)
+    {
+        auto p = text.getCharPointer().findEndOfWhitespace();
+
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        juce::int64 result = 0;
+        for (; p.isDigit(); ++p)
+            result = juce::jmin<juce::int64> (result * 10 + (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
+
+        return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max(),
+                                                negative ? -result : result);
+    }
+
+    // An "id" as an int: missing reads 0; anything but a whole number in int range is unusable.
+    std::optional<int> readId (const juce::var& value)
+    {
+        if (value.isVoid())
+            return 0;
+
+        if (value.isInt())
+            return (int) value;
+
+        if (value.isInt64() || value.isDouble())
+        {
+            const auto number = value.isInt64() ? (double) (juce::int64) value : (double) value;
+
+            if (std::isfinite (number) && std::floor (number) == number
+                && number >= (double) std::numeric_limits<int>::min()
+                && number <= (double) std::numeric_limits<int>::max())
+                return (int) number;
+        }
+
+        return std::nullopt;
+    }
+
+    juce::String readText (const juce::var& value)
+    {
+        return value.isString() ? value.toString() : juce::String();
+    }
+
+    juce::String originOf (const juce::URL& url)
+    {
+        return url.getScheme().toLowerCase() + "://" + url.getDomain().toLowerCase() + ":" + juce::String (url.getPort());
+    }
+
+    bool isRedirect (int status)
+    {
+        return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    }
+
+    // The Location of a redirect, made absolute against the URL that answered with it.
+    bool hasScheme (const juce::String& reference)
+    {
+        const auto colon = reference.indexOfChar (':');
+        if (colon <= 0 || ! juce::CharacterFunctions::isLetter (reference[0]))
+            return false;
+
+        return reference.substring (0, colon).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
+    }
+
+    juce::String resolveLocation (const juce::URL& from, const juce::String& location)
+    {
+        // "javascript:x" is an absolute reference with its own scheme, not a relative path.
+        if (hasScheme (location))
+            return location;
+
+        const auto scheme = from.getScheme();
+        const auto port = from.getPort();
+        const auto origin = scheme + "://" + from.getDomain() + (port > 0 ? ":" + juce::String (port) : juce::String());
+
+        if (location.startsWith ("//"))
+            return scheme + ":" + location;
+
+        if (location.startsWithChar ('/'))
+            return origin + location;
+
+        const auto path = from.getSubPath (false);
+        const auto folder = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", true, false) : juce::String();
+        return origin + "/" + folder + location;
+    }
+}
+
+//==============================================================================
+namespace newsfeed
+{
+
+juce::String buildRequestUrl (const juce::String& baseUrl, const juce::String& path)
+{
+    const auto base = baseUrl.trim();
+    if (base.isEmpty())
+        return {};
+
+    return base + (base.endsWithChar ('/') ? "" : "/") + (path.startsWithChar ('/') ? path.substring (1) : path);
+}
+
+juce::String buildRequestHeaders (const juce::String& credential)
+{
+    juce::String headers;
+    headers << "Content-Type: application/json\r\n"
+            << "User-Agent: " << userAgent << "\r\n";
+
+    if (credential.isNotEmpty())
+    {
+        // A line break in the setting must not smuggle in headers of its own.
+        headers << "Authorization: Basic " << juce::Base64::toBase64 (credential.removeCharacters ("\r\n")) << "\r\n";
+    }
+
+    return headers;
+}
+
+juce::String addTrackingQuery (const juce::String& url, const juce::String& tag)
+{
+    const auto hashIndex = url.indexOfChar ('#');
+    const auto beforeFragment = hashIndex < 0 ? url : url.substring (0, hashIndex);
+    const auto fragment = hashIndex < 0 ? juce::String() : url.substring (hashIndex);
+
+    return beforeFragment + (beforeFragment.containsChar ('?') ? "&" : "?")
+           + "utm_source=" + tag + "&utm_medium=newsfeed&utm_campaign=plugin_newsfeed" + fragment;
+}
+
+bool isWebUrl (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed != text || trimmed.containsAnyOf (" \t\r\n"))
+        return false;
+
+    const auto scheme = trimmed.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
+    if (! trimmed.contains ("://") || (scheme != "http" && scheme != "https"))
+        return false;
+
+    return juce::URL (trimmed).getDomain().isNotEmpty();
+}
+
+bool isSafeToParseAsJson (const juce::String& text)
+{
+    int depth = 0, digitRun = 0;
+    bool inString = false, escaped = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+
+        digitRun = (c >= '0' && c <= '9') ? digitRun + 1 : 0;
+        if (digitRun > 18)
+            return false;
+
+        if (c == '"')
+            inString = true;
+        else if ((c == '[' || c == '{') && ++depth > maxJsonDepth)
+            return false;
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+
+    return true;
+}
+
+juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String& tag)
+{
+    juce::Array<BV_NewsItem> result;
+
+    if (! isSafeToParseAsJson (body))
+        return result;
+
+    juce::var parsed;
+    if (juce::JSON::parse (body, parsed).failed() || ! parsed.isArray())
+        return result;
+
+    for (const auto& element : *parsed.getArray())
+    {
+        if (! element.isObject())
+            continue;
+
+        const auto id = readId (element.getProperty ("id", {}));
+        const auto tags = readText (element.getProperty ("tags", {}));
+
+        if (! id.has_value() || (tags != tag && tags != "news"))
+            continue;
+
+        BV_NewsItem item;
+        item.id = *id;
+        item.title = readText (element.getProperty ("title", {}));
+        item.url = addTrackingQuery (readText (element.getProperty ("url", {})), tag);
+        item.tags = tags;
+        item.read = false;
+        item.isForThisPlugin = tags == tag;
+        result.add (item);
+    }
+
+    return result;
+}
+
+} // namespace newsfeed
+
+//==============================================================================
+BV_NewsfeedThread::BV_NewsfeedThread (BV_NewsfeedEndpoint endpointToUse, juce::String tag)
+    : juce::Thread ("Newsfeed Thread"),
+      endpoint (std::move (endpointToUse)),
+      productTag (std::move (tag))
+{
+    addListener (this);
+}
+
+BV_NewsfeedThread::~BV_NewsfeedThread()
+{
+    stop();
+    removeListener (this);
+}
+
+void BV_NewsfeedThread::stop (int timeoutMs)
+{
+    stopThread (timeoutMs);
+}
+
+void BV_NewsfeedThread::exitSignalSent()
+{
+    // Called on the stopping thread: a request stuck in connect or read ends at once.
+    const juce::ScopedLock sl (streamLock);
+    if (activeStream != nullptr)
+        activeStream->cancel();
+}
+
+void BV_NewsfeedThread::run()
+{
+    while (! threadShouldExit() && ! isFetchDone())
+    {
+        if (auto body = fetchBody())
+            items = newsfeed::parseFeed (*body, productTag);
+
+        // No retry: a failed attempt is final for this instance.
+        fetchDone.store (true, std::memory_order_release);
+        finished.signal();
+        wait (500);
+    }
+
+    finished.signal();
+}
+
+std::optional<juce::String> BV_NewsfeedThread::fetchBody()
+{
+    const auto requestUrl = newsfeed::buildRequestUrl (endpoint.baseUrl, endpoint.path);
+    if (! newsfeed::isWebUrl (requestUrl))
+        return std::nullopt;
+
+    juce::URL url (requestUrl);
+    const auto firstOrigin = originOf (url);
+
+    // Redirects are followed here rather than by curl, which would also go to ftp and would
+    // decide alone where the credential goes: only http(s), and the credential only to the
+    // origin it was configured for.
+    for (int hop = 0; hop <= newsfeed::maxRedirects; ++hop)
+    {
+        const auto credential = originOf (url) == firstOrigin ? endpoint.credential : juce::String();
+
+        juce::WebInputStream stream (url, false);
+        stream.withExtraHeaders (newsfeed::buildRequestHeaders (credential))
+              .withConnectionTimeout (newsfeed::connectionTimeoutMs)
+              .withNumRedirectsToFollow (0);
+
+        {
+            const juce::ScopedLock sl (streamLock);
+            if (threadShouldExit())
+                return std::nullopt;
+            activeStream = &stream;
+        }
+
+        const auto result = [&]() -> std::pair<std::optional<juce::String>, juce::String>
+        {
+            if (! stream.connect (nullptr) || threadShouldExit())
+                return {};
+
+            const auto status = stream.getStatusCode();
+
+            if (isRedirect (status))
+            {
+                const auto headers = stream.getResponseHeaders();
+                for (const auto& key : headers.getAllKeys())
+                    if (key.trim().equalsIgnoreCase ("Location"))
+                        return { std::nullopt, headers[key].trim() };
+                return {};
+            }
+
+            if (status != 200)
+                return {};
+
+            return { readBody (stream), {} };
+        }();
+
+        {
+            const juce::ScopedLock sl (streamLock);
+            activeStream = nullptr;
+        }
+
+        if (result.first.has_value() || result.second.isEmpty())
+            return result.first;
+
+        const auto next = resolveLocation (url, result.second);
+        if (! newsfeed::isWebUrl (next))
+            return std::nullopt;
+
+        url = juce::URL (next);
+    }
+
+    return std::nullopt;
+}
+
+std::optional<juce::String> BV_NewsfeedThread::readBody (juce::WebInputStream& stream)
+{
+    juce::MemoryOutputStream body;
+    char buffer[8192];
+
+    while (! stream.isExhausted())
+    {
+        if (threadShouldExit())
+            return std::nullopt;
+
+        const auto n = stream.read (buffer, (int) sizeof (buffer));
+        if (n <= 0)
+            break;
+
+        body.write (buffer, (size_t) n);
+
+        if (body.getDataSize() > (size_t) newsfeed::maxBodyBytes)
+            return std::nullopt;
+    }
+
+    // A transfer cut short is not a feed, even when its start happens to parse.
+    if (stream.isError() || threadShouldExit())
+        return std::nullopt;
+
+    const auto* data = static_cast<const char*> (body.getData());
+    const auto size = (int) body.getDataSize();
+
+    if (! juce::CharPointer_UTF8::isValidString (data, size))
+        return std::nullopt;
+
+    return juce::String::fromUTF8 (data, size);
+}
+
+//==============================================================================
+BV_NewsfeedProcessor::~BV_NewsfeedProcessor()
+{
+    stopTimer();
+
+    if (thread != nullptr)
+        thread->stop();
+}
+
+void BV_NewsfeedProcessor::start (const juce::String& filePath, const BV_NewsfeedEndpoint& endpoint,
+                                  bool shouldBeEnabled, const juce::String& tag)
+{
+    jassert (thread == nullptr);
+
+    enabled = shouldBeEnabled;
+    if (! enabled)
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+        newsFilePath = filePath;
+        productTag = tag;
+    }
+
+    thread = std::make_unique<BV_NewsfeedThread> (endpoint, tag);
+    thread->startThread();
+    startTimer (500);
+}
+
+bool BV_NewsfeedProcessor::newsFileExists() const
+{
+    return newsFilePath.isNotEmpty() && fileFromPath (newsFilePath).existsAsFile();
+}
+
+void BV_NewsfeedProcessor::writeNewsFile (bool allRead)
+{
+    juce::XmlElement root (rootTag);
+
+    for (const auto& item : fetchedNews)
+    {
+        auto* element = root.createNewChildElement (itemTag);
+        element->setAttribute ("newsID", item.id);
+        element->setAttribute ("newsRead", (allRead || item.read) ? "1" : "0");
+        element->setAttribute ("isForThisPlugin", item.isForThisPlugin ? "1" : "0");
+    }
+
+    if (newsFilePath.isNotEmpty())
+        writeXmlFile (root, fileFromPath (newsFilePath));
+}
+
+void BV_NewsfeedProcessor::loadNewsFile()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! newsFileExists())
+        return;
+
+    storedNews.clearQuick();
+    lastDocument = readXmlFile (fileFromPath (newsFilePath));
+
+    if (lastDocument == nullptr || ! lastDocument->hasTagName (rootTag))
+        return;
+
+    for (auto* element : lastDocument->getChildWithTagNameIterator (itemTag))
+        storedNews.add ({ element->hasAttribute ("newsID") ? leadingInt (element->getStringAttribute ("newsID")) : 0,
+                          element->getBoolAttribute ("newsRead", false),
+                          element->getBoolAttribute ("isForThisPlugin", false) });
+}
+
+void BV_NewsfeedProcessor::timerCallback()
+{
+    if (thread == nullptr || ! thread->isFetchDone())
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    fetchedNews = thread->getFetchedItems();
+
+    bool changed = false;
+
+    if (! newsFileExists())
+    {
+        writeNewsFile (false);
+        loadNewsFile();
+    }
+    else
+    {
+        loadNewsFile();
+        const auto firstFetched = fetchedNews.isEmpty() ? 0 : fetchedNews.getReference (0).id;
+        const auto firstStored = storedNews.isEmpty() ? 0 : storedNews.getReference (0).id;
+        changed = firstFetched != firstStored || fetchedNews.size() != storedNews.size();
+    }
+
+    if (newsFileExists())
+    {
+        unreadCount = 0;
+
+        if (changed)
+        {
+            for (const auto& item : fetchedNews)
+                if (! std::any_of (storedNews.begin(), storedNews.end(), [&] (const auto& s) { return s.id == item.id; }))
+                    ++unreadCount;
+        }
+        else
+        {
+            for (const auto& entry : storedNews)
+                if (! entry.read)
+                    ++unreadCount;
+        }
+
+        hasUnread = unreadCount > 0;
+    }
+
+    newsReady = true;
+    stopTimer();
+}
+
+void BV_NewsfeedProcessor::markAllRead()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! hasUnread)
+        return;
+
+    writeNewsFile (true);
+    hasUnread = false;
+    loadNewsFile();
+
+    if (newsFileExists())
+    {
+        unreadCount = (int) std::count_if (storedNews.begin(), storedNews.end(), [] (const auto& s) { return ! s.read; });
+        hasUnread = unreadCount > 0;
+    }
+}
+
+int BV_NewsfeedProcessor::getUnreadCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return unreadCount;
+}
+
+bool BV_NewsfeedProcessor::hasUnreadNews() const
+{
+    const juce::ScopedLock sl (lock);
+    return hasUnread;
+}
+
+juce::Array<BV_NewsItem> BV_NewsfeedProcessor::getFetchedNews() const
+{
+    const juce::ScopedLock sl (lock);
+    return fetchedNews;
+}
+
+juce::Array<BV_StoredNewsEntry> BV_NewsfeedProcessor::getStoredNews() const
+{
+    const juce::ScopedLock sl (lock);
+    return storedNews;
+}
+
+} // namespace brevane

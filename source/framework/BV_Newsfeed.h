@@ -1,0 +1,170 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace brevane
+{
+
+// One fetched news entry.
+struct BV_NewsItem
+{
+    int id = 0;
+    juce::String title, url, tags;
+    bool read = false;
+    bool isForThisPlugin = false;
+};
+
+// One entry of newsfeed.xml as loaded.
+struct BV_StoredNewsEntry
+{
+    int id = 0;
+    bool read = false;
+    bool isForThisPlugin = false;
+};
+
+// Where the feed comes from; all three are settings, none is built into the binary.
+struct BV_NewsfeedEndpoint
+{
+    juce::String baseUrl, path, credential;
+};
+
+namespace newsfeed
+{
+    constexpr const char* productTag = "vessmorfx";
+    constexpr const char* fileName = "newsfeed.xml";
+    constexpr const char* userAgent = "Vessmor/1.0";
+    constexpr int connectionTimeoutMs = 5000;
+    constexpr int maxRedirects = 5;
+    constexpr int stopTimeoutMs = 14000;
+
+    // The feed is a few kilobytes; anything far beyond that is not a feed.
+    constexpr int maxBodyBytes = 1 << 20;
+
+    // JUCE's JSON parser recurses once per nesting level; the feed needs two.
+    constexpr int maxJsonDepth = 32;
+
+    // Base, "/" when the base lacks one, then the path without its leading "/".
+    juce::String buildRequestUrl (const juce::String& baseUrl, const juce::String& path);
+
+    // The request headers, CR LF separated; no Authorization line without a credential.
+    juce::String buildRequestHeaders (const juce::String& credential);
+
+    // The feed url with the tracking query, joined with "&" when the url has a query already
+    // and kept in front of a fragment.
+    juce::String addTrackingQuery (const juce::String& url, const juce::String& productTag);
+
+    // http or https with a host: the only links and endpoints the service follows or opens.
+    bool isWebUrl (const juce::String& url);
+
+    // False for text the JSON parser must not see: nesting deeper than maxJsonDepth, or a digit
+    // run longer than its 64-bit integer reader can hold.
+    bool isSafeToParseAsJson (const juce::String& text);
+
+    // The kept items of a response body: an array of objects whose "tags" is the product tag or
+    // "news". Anything else yields nothing; an element whose "id" is not a whole number in
+    // int range is dropped, since it could not be tracked as read.
+    juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String& productTag);
+} // namespace newsfeed
+
+//==============================================================================
+// Runs the one request of a processor's lifetime, off the message thread.
+class BV_NewsfeedThread : public juce::Thread,
+                          private juce::Thread::Listener
+{
+public:
+    BV_NewsfeedThread (BV_NewsfeedEndpoint endpoint, juce::String productTag);
+    ~BV_NewsfeedThread() override;
+
+    void run() override;
+
+    // Set once the attempt has ended, with or without news; never reset.
+    bool isFetchDone() const noexcept { return fetchDone.load (std::memory_order_acquire); }
+
+    // The kept items; only valid once isFetchDone() is true.
+    const juce::Array<BV_NewsItem>& getFetchedItems() const noexcept { return items; }
+
+    // Blocks until the attempt has ended or the time is up; for callers that may wait.
+    bool waitUntilFetched (int timeoutMs) const { return isFetchDone() || finished.wait (timeoutMs); }
+
+    // Asks the thread to exit, cancels a request in flight, and waits.
+    void stop (int timeoutMs = newsfeed::stopTimeoutMs);
+
+private:
+    void exitSignalSent() override;
+    std::optional<juce::String> fetchBody();
+    std::optional<juce::String> readBody (juce::WebInputStream&);
+
+    const BV_NewsfeedEndpoint endpoint;
+    const juce::String productTag;
+
+    juce::Array<BV_NewsItem> items;
+    std::atomic<bool> fetchDone { false };
+    mutable juce::WaitableEvent finished { true };
+
+    // The stream in flight, so that a stop from another thread can cancel it.
+    juce::CriticalSection streamLock;
+    juce::WebInputStream* activeStream = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_NewsfeedThread)
+};
+
+//==============================================================================
+// Waits for the thread on the message thread and keeps newsfeed.xml. Message thread only,
+// apart from the thread it owns.
+class BV_NewsfeedProcessor : public juce::Timer
+{
+public:
+    BV_NewsfeedProcessor() = default;
+    ~BV_NewsfeedProcessor() override;
+
+    // Set-up: with `enabled` and a web base URL, starts the thread and the 500 ms timer. With
+    // `enabled` false nothing runs and the panel shows no bell; with no usable base URL the
+    // service runs but fetches nothing, as if offline.
+    void start (const juce::String& newsFilePath, const BV_NewsfeedEndpoint& endpoint,
+                bool enabled, const juce::String& productTag = newsfeed::productTag);
+
+    void timerCallback() override;
+
+    // Rewrites the file with every item read, when anything is unread.
+    void markAllRead();
+
+    // Reads newsfeed.xml into the stored list; a file that is not well-formed XML, or not a
+    // NEWSFEED document, gives an empty list.
+    void loadNewsFile();
+
+    bool isEnabled() const noexcept { return enabled; }
+    bool isNewsReady() const noexcept { return newsReady; }
+    int getUnreadCount() const;
+    bool hasUnreadNews() const;
+    juce::Array<BV_NewsItem> getFetchedNews() const;
+    juce::Array<BV_StoredNewsEntry> getStoredNews() const;
+    juce::String getNewsFilePath() const { return newsFilePath; }
+
+    // Null before start and when disabled.
+    BV_NewsfeedThread* getThread() const noexcept { return thread.get(); }
+
+private:
+    bool newsFileExists() const;
+    void writeNewsFile (bool allRead);
+
+    juce::CriticalSection lock;
+    juce::Array<BV_NewsItem> fetchedNews;
+    juce::Array<BV_StoredNewsEntry> storedNews;
+    std::unique_ptr<juce::XmlElement> lastDocument;
+    juce::String newsFilePath;
+    juce::String productTag;
+    int unreadCount = 0;
+    bool hasUnread = false;
+    bool newsReady = false;
+    bool enabled = false;
+    std::unique_ptr<BV_NewsfeedThread> thread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_NewsfeedProcessor)
+};
+
+} // namespace brevane
