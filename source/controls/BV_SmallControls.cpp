@@ -131,16 +131,7 @@ void BV_TextButton::BV_TextButtonLAF::drawButtonText (Graphics& g, TextButton& b
 void BV_TextButton::BV_TextButtonLAF::drawBubble (Graphics& g, BubbleComponent& bubble, const Point<float>&,
                                                   const Rectangle<float>& body)
 {
-    Path p;
-    p.addRoundedRectangle (body, 6.0f);
-    const auto background = bubble.findColour (BubbleComponent::backgroundColourId);
-    if (! background.isTransparent())
-    {
-        g.setColour (background);
-        g.fillPath (p);
-    }
-    g.setColour (bubble.findColour (BubbleComponent::outlineColourId));
-    g.strokePath (p, PathStrokeType (2.0f));
+    brevane::drawRoundedBubble (g, bubble, body);
 }
 
 BV_TextButton::BV_TextButton (Colour textColourOff, Colour textColourOn)
@@ -215,19 +206,10 @@ void BV_TextButton::timerCallback()
     if (popupDisplay == nullptr)
     {
         popupDisplay = std::make_unique<helpPopupDisplayComponent> (*this, helpFont (smallFont));
-        popupDisplay->setAlwaysOnTop (true);
-        popupDisplay->setAllowedPlacement (BubbleComponent::below);
-        popupDisplay->setLookAndFeel (&getLookAndFeel());
-        if (bubbleParent != nullptr)
-            bubbleParent->addAndMakeVisible (*popupDisplay);
-        else
-            popupDisplay->addToDesktop (ComponentPeer::windowIsTemporary | ComponentPeer::windowIgnoresKeyPresses);
+        attachHelpBubble (*popupDisplay, bubbleParent);
     }
 
-    popupDisplay->setText (helpText);
-    popupDisplay->setPosition (this, 15, 10);
-    popupDisplay->setVisible (true);
-    popupDisplay->repaint();
+    showHelpBubble (*popupDisplay, helpText);
 }
 
 std::unique_ptr<AccessibilityHandler> BV_TextButton::createAccessibilityHandler()
@@ -525,19 +507,10 @@ void BV_ComboBox::timerCallback()
     if (popupDisplay == nullptr)
     {
         popupDisplay = std::make_unique<menuHelpPopupDisplayComponent> (*this, helpFont (smallFont));
-        popupDisplay->setAlwaysOnTop (true);
-        popupDisplay->setAllowedPlacement (BubbleComponent::below);
-        popupDisplay->setLookAndFeel (&getLookAndFeel());
-        if (bubbleParent != nullptr)
-            bubbleParent->addAndMakeVisible (*popupDisplay);
-        else
-            popupDisplay->addToDesktop (ComponentPeer::windowIsTemporary | ComponentPeer::windowIgnoresKeyPresses);
+        attachHelpBubble (*popupDisplay, bubbleParent);
     }
 
-    popupDisplay->setText (helpText);
-    popupDisplay->setPosition (this, 15, 10);
-    popupDisplay->setVisible (true);
-    popupDisplay->repaint();
+    showHelpBubble (*popupDisplay, helpText);
 }
 
 void BV_ResizableComboBox::mouseEnter (const MouseEvent& e)

@@ -36,6 +36,13 @@ protected:
     juce::String text;
 };
 
+// The framework's bubble frame: rounded, filled with the bubble's background, 2 px outline.
+void drawRoundedBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Rectangle<float>& body);
+
+// Help bubbles sit below their owner, inside bubbleParent or, without one, on the desktop.
+void attachHelpBubble (BV_TextBubble& bubble, juce::Component* bubbleParent);
+void showHelpBubble (BV_TextBubble& bubble, const juce::String& text);
+
 // Size of a text field or bubble around a one-line text: text width + 18 by 1.6 font heights.
 juce::Rectangle<int> textBubbleSize (const juce::Font& font, const juce::String& text);
 

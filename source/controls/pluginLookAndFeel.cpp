@@ -60,18 +60,7 @@ void pluginLookAndFeel::fillTextEditorBackground (Graphics& g, int width, int he
 
 void pluginLookAndFeel::drawBubble (Graphics& g, BubbleComponent& bubble, const Point<float>&, const Rectangle<float>& body)
 {
-    Path p;
-    p.addRoundedRectangle (body, 6.0f);
-
-    const auto background = bubble.findColour (BubbleComponent::backgroundColourId);
-    if (! background.isTransparent())
-    {
-        g.setColour (background);
-        g.fillPath (p);
-    }
-
-    g.setColour (bubble.findColour (BubbleComponent::outlineColourId));
-    g.strokePath (p, PathStrokeType (2.0f));
+    brevane::drawRoundedBubble (g, bubble, body);
 }
 
 void pluginLookAndFeel::drawPopupMenuBackground (Graphics& g, int width, int height)

@@ -75,6 +75,31 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
     return document.getLastParseError().isEmpty() ? std::move (root) : nullptr;
 }
 
+int readLeadingInt (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    juce::int64 result = 0;
+    while (p.isDigit())
+    {
+        result = juce::jmin<juce::int64> (result * 10 + (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
+        ++p;
+    }
+
+    if (negative)
+        result = -result;
+    return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), result);
+}
+
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
 {
     return file.existsAsFile() ? parseXmlText (file.loadFileAsString()) : nullptr;

@@ -27,6 +27,10 @@ bool writeXmlFile (const juce::XmlElement& element, const juce::File& target);
 // well-formed XML.
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 
+// Leading decimal integer of a text, 0 when there is none: how every file of ours reads its
+// integers (atoi's rule, clamped to int instead of overflowing).
+int readLeadingInt (const juce::String& text);
+
 // The same for text in memory (host state, for one).
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 

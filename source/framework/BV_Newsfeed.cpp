@@ -13,24 +13,6 @@ namespace
     constexpr const char* rootTag = "NEWSFEED";
     constexpr const char* itemTag = "NEWS_ITEM";
 
-    // Leading decimal integer, clamped to int, 0 when there is none (the file's reading rule).
-    int leadingInt (const juce::String& text)
-    {
-        auto p = text.getCharPointer().findEndOfWhitespace();
-
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-
-        juce::int64 result = 0;
-        for (; p.isDigit(); ++p)
-            result = juce::jmin<juce::int64> (result * 10 + (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
-
-        return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max(),
-                                                negative ? -result : result);
-    }
-
     // An "id" as an int: missing reads 0; anything but a whole number in int range is unusable.
     std::optional<int> readId (const juce::var& value)
     {
@@ -432,7 +414,7 @@ void BV_NewsfeedProcessor::loadNewsFile()
         return;
 
     for (auto* element : lastDocument->getChildWithTagNameIterator (itemTag))
-        storedNews.add ({ element->hasAttribute ("newsID") ? leadingInt (element->getStringAttribute ("newsID")) : 0,
+        storedNews.add ({ element->hasAttribute ("newsID") ? readLeadingInt (element->getStringAttribute ("newsID")) : 0,
                           element->getBoolAttribute ("newsRead", false),
                           element->getBoolAttribute ("isForThisPlugin", false) });
 }

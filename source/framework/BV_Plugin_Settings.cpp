@@ -15,27 +15,9 @@ namespace brevane
 
 namespace
 {
-    // Leading decimal integer, 0 when there is none: the rule the file has always been read with.
-    int leadingInt (const juce::String& text)
-    {
-        auto p = text.getCharPointer().findEndOfWhitespace();
-
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-
-        juce::int64 result = 0;
-        for (; p.isDigit(); ++p)
-            result = juce::jmin<juce::int64> (result * 10 + (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
-
-        return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max(),
-                                                negative ? -result : result);
-    }
-
     int readInt (const juce::XmlElement& element, const char* name, int fallback)
     {
-        return element.hasAttribute (name) ? leadingInt (element.getStringAttribute (name)) : fallback;
+        return element.hasAttribute (name) ? readLeadingInt (element.getStringAttribute (name)) : fallback;
     }
 
     // Nothing uses the custom values, but they are written back: a "nan" must not become UB.

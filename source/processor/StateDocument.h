@@ -19,9 +19,6 @@ juce::String attributeNameFor (const juce::String& parameterName);
 // Reads a double attribute; absent, or not a finite number, gives the fallback.
 double readFiniteDouble (const juce::XmlElement& element, const juce::String& attribute, double fallback);
 
-// Leading decimal integer of the text, 0 when there is none (atoi's rule, without its overflow).
-int readLeadingInt (const juce::String& text);
-
 // Reads JUCE's binary container for host state (magic "VC2!", signed length cut to the data
 // present, UTF-8 text, trailing zero) and parses the document in it.
 std::unique_ptr<juce::XmlElement> readHostState (const void* data, int sizeInBytes);

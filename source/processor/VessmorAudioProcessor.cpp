@@ -344,7 +344,7 @@ void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element)
         const auto readSize = [&element] (const char* name, std::atomic<int>& target)
         {
             if (element.hasAttribute (name))
-                if (const auto v = state::readLeadingInt (element.getStringAttribute (name)); v > 0)
+                if (const auto v = readLeadingInt (element.getStringAttribute (name)); v > 0)
                     target = v;
         };
         readSize ("newCurrentWidth", newCurrentWidth);
