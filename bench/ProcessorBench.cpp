@@ -2,6 +2,7 @@
 // Reports time per stereo frame ("per_frame") and the share of one core it needs in real time.
 
 #include "processor/VessmorAudioProcessor.h"
+#include "dsp/BV_FiniteGuard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,29 @@ void processBlockBenchmark (benchmark::State& state, bool hq)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
+// What guarding against non-finite audio costs each block: the input and the output of both
+// channels checked, as processBlock does.
+void finiteCheckBenchmark (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (c, i, 2.0f * random.nextFloat() - 1.0f);
+
+    for (auto _ : state)
+    {
+        bool finite = true;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int c = 0; c < 2; ++c)
+                finite = brevane::dsp::allFinite (buffer.getReadPointer (c), blockSize) && finite;
+        benchmark::DoNotOptimize (finite);
+    }
+
+    state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void ratesAndBlocks (benchmark::internal::Benchmark* b)
 {
     for (auto rate : { 44100, 48000, 96000 })
@@ -54,3 +78,4 @@ void ratesAndBlocks (benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE (processBlockBenchmark, normal, false)->Apply (ratesAndBlocks);
 BENCHMARK_CAPTURE (processBlockBenchmark, hq, true)->Apply (ratesAndBlocks);
+BENCHMARK (finiteCheckBenchmark)->Arg (32)->Arg (256)->Arg (1024);

@@ -74,6 +74,25 @@ void BV_BBDChannel::prepare (double rate, const BV_ChipModel& chip)
     }
 }
 
+void BV_BBDChannel::reset() noexcept
+{
+    for (auto* section : { &inputHighPass, &preHighPass, &postHighPass, &preLowPassA, &preLowPassB,
+                           &postLowPassA, &postLowPassB, &writeHighPass })
+        section->reset();
+
+    for (auto* section : { &preEmphasis, &deEmphasis, &antiAlias[0], &antiAlias[1], &antiAlias[2], &antiAlias[3] })
+        section->reset();
+
+    std::fill (line.begin(), line.end(), 0.0f);
+    snapSmoothersToTargets();
+}
+
+void BV_BBDChannel::snapSmoothersToTargets() noexcept
+{
+    for (auto* smoother : { &depthSmoother, &blendSmoother, &depthScaleSmoother, &delaySmoother })
+        smoother->state = smoother->target;
+}
+
 void BV_BBDChannel::setDelay (float ms) noexcept
 {
     const float d = std::max (0.1f, ms);

@@ -36,6 +36,14 @@ public:
     // states, the oscillator phase and the smoother targets.
     void prepare (double rate, const BV_ChipModel& chip = activeChipModel());
 
+    // Clears every filter state and the delay line, keeping the rate, designs and targets: a
+    // fresh start after the signal left the finite range.
+    void reset() noexcept;
+
+    // Puts every smoother on its target, so a freshly prepared or restored channel starts at
+    // its settings instead of gliding towards them.
+    void snapSmoothersToTargets() noexcept;
+
     // Sets clock, delay target and anti-alias corner for a delay in ms.
     void setDelay (float ms) noexcept;
 

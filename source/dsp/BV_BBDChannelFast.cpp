@@ -95,8 +95,8 @@ namespace
     {
         BV_QuadratureOsc& osc;
         const double* table;
-        float phase;
-        float increment;
+        double phase;
+        double increment;
         double output;
 
         explicit TriangleStepper (BV_QuadratureOsc& o) noexcept
@@ -112,9 +112,9 @@ namespace
         {
             output = BV_QuadratureOsc::interpolate (table, phase);
             phase += increment;
-            if (phase >= (float) BV_QuadratureOsc::tableSize)
+            if (phase >= (double) BV_QuadratureOsc::tableSize)
             {
-                phase -= (float) BV_QuadratureOsc::tableSize;
+                phase -= (double) BV_QuadratureOsc::tableSize;
                 osc.drawRandomValues();
             }
             return (float) output;

@@ -28,9 +28,9 @@ float freeRunningRateHz (float rateNormalised, float rateScale) noexcept
     return (float) (((double) 0.295f + (double) 3.425f * curve) * (double) rateScale);
 }
 
-float syncedRateHz (float bpm, int numerator, int denominator, float beats) noexcept
+double syncedRateHz (double bpm, double beats) noexcept
 {
-    return (bpm / 60.0f) * ((float) numerator / (float) denominator) / beats;
+    return bpm / 60.0 / beats;
 }
 
 int syncIndexFor (float rateNormalised) noexcept

@@ -28,8 +28,12 @@ juce::String syncDivisionName (int index);
 // Free-running LFO rate in Hz; rateScale is "RMAX" / 100 (0.5 .. 2).
 float freeRunningRateHz (float rateNormalised, float rateScale) noexcept;
 
-// Tempo-locked LFO rate in Hz for a division of `beats` beats.
-float syncedRateHz (float bpm, int numerator, int denominator, float beats) noexcept;
+// Tempo-locked LFO rate in Hz for a division of `beats` quarter-note beats. The divisions are
+// note values, so the time signature plays no part.
+double syncedRateHz (double bpm, double beats) noexcept;
+
+// Host tempos outside this range are taken as its nearest end.
+inline constexpr double minimumBpm = 1.0, maximumBpm = 999.0;
 
 // Division index 0..26 chosen by the "RATE" knob in synchronised mode.
 int syncIndexFor (float rateNormalised) noexcept;

@@ -95,16 +95,16 @@ const juce::StringArray& BV_QuadratureOsc::shapeNames()
 void BV_QuadratureOsc::prepare (double rate) noexcept
 {
     oscSampleRate = rate;
-    rateHz = 1.0f;
-    phaseIncrement = (float) (tableSize / rate);
+    rateHz = 1.0;
+    phaseIncrement = tableSize / rate;
     randomSmoother.setTimeConstant (1.0f, (float) rate);
     randomSmoother.reset();
 }
 
-void BV_QuadratureOsc::setRate (float hz) noexcept
+void BV_QuadratureOsc::setRate (double hz) noexcept
 {
     rateHz = hz;
-    phaseIncrement = (float) ((double) ((float) tableSize * hz) / oscSampleRate);
+    phaseIncrement = (double) tableSize * hz / oscSampleRate;
 }
 
 void BV_QuadratureOsc::drawRandomValues() noexcept
@@ -129,7 +129,7 @@ void BV_QuadratureOsc::computeOutput (bool hermite) noexcept
         }
 
         const int i = (int) phase;
-        const float f = phase - (float) i;
+        const float f = (float) (phase - (double) i);
         const float ym1 = (float) t[wrapIndex (i - 1)];
         const float y0 = (float) t[wrapIndex (i)];
         const float y1 = (float) t[wrapIndex (i + 1)];
@@ -160,7 +160,7 @@ void BV_QuadratureOsc::advance() noexcept
 void BV_QuadratureOsc::advanceHermite (float rateScale) noexcept
 {
     computeOutput (true);
-    stepPhase (rateScale * phaseIncrement);
+    stepPhase ((double) rateScale * phaseIncrement);
 }
 
 float BV_QuadratureOsc::getOutput() const noexcept

@@ -45,7 +45,7 @@ public:
     BV_QuadratureOsc() noexcept;
 
     void prepare (double rate) noexcept;
-    void setRate (float hz) noexcept;
+    void setRate (double hz) noexcept;
 
     void advance() noexcept override;
     void advanceHermite (float rateScale) noexcept override;
@@ -65,13 +65,13 @@ public:
 
     // Linear interpolation between the entry at trunc(position) and the next, computed in
     // double and rounded to float (the stored value is that float, widened).
-    static double interpolate (const double* t, float position) noexcept
+    static double interpolate (const double* t, double position) noexcept
     {
         const int i = (int) position;
-        const float f = position - (float) i;
+        const double f = position - (double) i;
         const int i0 = wrapIndex (i);
         const int i1 = wrapIndex (i + 1);
-        return (double) (float) ((1.0 - (double) f) * t[i0] + (double) f * t[i1]);
+        return (double) (float) ((1.0 - f) * t[i0] + f * t[i1]);
     }
 
     static int wrapIndex (int i) noexcept
@@ -87,10 +87,12 @@ public:
     int shape = 0;
     bool unipolar = false;
     juce::Random random;
+    // The phase runs in double: at high engine rates a float increment falls below the
+    // phase's resolution and the sweep slows down or stops.
     double oscSampleRate = 44100.0;
-    float phaseIncrement = (float) (tableSize / 44100.0);
-    float phase = 0.0f;
-    float rateHz = 1.0f;
+    double phaseIncrement = tableSize / 44100.0;
+    double phase = 0.0;
+    double rateHz = 1.0;
     double output = 0.0;
     double heldRandom = 0.0;
     double heldRandomUnipolar = 0.0;
@@ -99,13 +101,13 @@ public:
 private:
     void computeOutput (bool hermite) noexcept;
 
-    void stepPhase (float increment) noexcept
+    void stepPhase (double increment) noexcept
     {
         phase += increment;
 
-        if (phase >= (float) tableSize)
+        if (phase >= (double) tableSize)
         {
-            phase -= (float) tableSize;
+            phase -= (double) tableSize;
             drawRandomValues();
         }
     }

@@ -161,7 +161,7 @@ void BV_Plugin_Window::createHeader()
         *setup.button = std::move (button);
     }
 
-    hqButton->setToggleState (parameterFor (kHQ)->getValue() > 0.5f, juce::dontSendNotification);
+    hqButton->setToggleState (parameterFor (kHQ)->isSwitchedOn(), juce::dontSendNotification);
 
     newsPanel = std::make_unique<BV_NewsFeedComponent> (processor->newsfeed);
     newsPanel->setGlyphColour (themeLight);
@@ -195,7 +195,7 @@ void BV_Plugin_Window::createControlStrip()
             syncButton->addListener (this);
             syncButton->setButtonText ({});
             syncButton->setClickingTogglesState (true);
-            syncButton->setToggleState (parameter->getValue() > 0.5f, juce::dontSendNotification);
+            syncButton->setToggleState (parameter->isSwitchedOn(), juce::dontSendNotification);
             continue;
         }
 
@@ -435,7 +435,7 @@ void BV_Plugin_Window::buttonClicked (juce::Button* button)
     else if (button == syncButton.get())
     {
         auto* sync = parameterFor (kSync);
-        setParameterWithGesture (sync, sync->getValue() > 0.5f ? 0.0f : 1.0f);
+        setParameterWithGesture (sync, sync->isSwitchedOn() ? 0.0f : 1.0f);
     }
 }
 
@@ -488,6 +488,6 @@ void BV_Plugin_Window::refreshWindow()
                               juce::dontSendNotification);
     }
 
-    syncButton->setToggleState (parameterFor (kSync)->getValue() > 0.5f, juce::dontSendNotification);
-    hqButton->setToggleState (parameterFor (kHQ)->getValue() >= 0.5f, juce::dontSendNotification);
+    syncButton->setToggleState (parameterFor (kSync)->isSwitchedOn(), juce::dontSendNotification);
+    hqButton->setToggleState (parameterFor (kHQ)->isSwitchedOn(), juce::dontSendNotification);
 }

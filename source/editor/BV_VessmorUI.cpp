@@ -143,9 +143,8 @@ void BV_VessmorUI::buttonClicked (juce::Button* button)
 
     if (auto* power = findParameter ("Power"))
     {
-        const auto v = power->getValue();
         power->beginChangeGesture();
-        power->setValueNotifyingHost (v > 0.5f ? 0.0f : 1.0f);
+        power->setValueNotifyingHost (power->isSwitchedOn() ? 0.0f : 1.0f);
         power->endChangeGesture();
         sendActionMessage (paramUpdatedMessage);
     }

@@ -356,9 +356,7 @@ void BV_PresetLibrary::savePreset()
     processor.setCurrentPresetName (name);
 
     juce::XmlElement document (state::documentTag);
-    processor.writingPresetFile = true;
-    processor.writeStateDocument (document);
-    processor.writingPresetFile = false;
+    processor.writeStateDocument (document, VessmorAudioProcessor::DocumentForm::presetFile);
 
     if (! replaceFileWithText (file, state::toPresetFileText (document)))
     {

@@ -33,6 +33,10 @@ public:
     float getRealValue() const { return range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, getValue())); }
     int getRealValueRounded() const { return juce::roundToInt (getRealValue()); }
 
+    // The one threshold of the switches, shared by their text, the engine and the editor.
+    static bool isOnValue (float normalised) noexcept { return normalised >= 0.5f; }
+    bool isSwitchedOn() const noexcept { return isOnValue (getValue()); }
+
     const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
     const juce::String& getUnitLabel() const noexcept { return unitLabel; }
 

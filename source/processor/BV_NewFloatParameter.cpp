@@ -1,5 +1,6 @@
 #include "BV_NewFloatParameter.h"
 #include "VessmorAudioProcessor.h"
+#include "dsp/BV_ControlMapping.h"
 
 #include <cmath>
 
@@ -30,20 +31,28 @@ BV_NewFloatParameter::BV_NewFloatParameter (VessmorAudioProcessor& ownerToUse,
 
 void BV_NewFloatParameter::setValue (float newValue)
 {
+    // Hosts can hand over anything (a VST3 double, an LV2 control port): a value that is not a
+    // number never enters, so nothing downstream has to guard against it.
+    if (! std::isfinite (newValue))
+        return;
+
     value.store (newValue, std::memory_order_relaxed);
 
     if (kind == Kind::sync)
-    {
-        // RATE's text depends on SYNC: tell the host about RATE again so it re-reads it.
-        if (auto* rate = owner->getParameterByIndex (kRate))
-            rate->setValueNotifyingHost (rate->getValue());
-    }
+        owner->parameterInfoChanged.store (true, std::memory_order_release); // RATE's texts change
     else if (kind == Kind::spread)
-    {
         owner->spreadChanged.store (true, std::memory_order_release);
-    }
 
     owner->parametersChanged.store (true, std::memory_order_release);
+}
+
+bool BV_NewFloatParameter::showsDivisions() const noexcept
+{
+    if (kind != Kind::rate)
+        return false;
+
+    const auto* sync = owner->getParameterByIndex (kSync);
+    return sync != nullptr && sync->isSwitchedOn();
 }
 
 int BV_NewFloatParameter::getNumSteps() const
@@ -64,10 +73,11 @@ bool BV_NewFloatParameter::isMetaParameter() const
 juce::String BV_NewFloatParameter::getText (float normalisedValue, int) const
 {
     if (isSwitch())
-        return normalisedValue >= 0.5f ? "On" : "Off";
+        return isOnValue (normalisedValue) ? "On" : "Off";
 
-    if (kind == Kind::rate && owner->syncOn.load (std::memory_order_relaxed))
-        return owner->getSyncName (owner->syncIndex.load (std::memory_order_relaxed));
+    // The division this value selects, so generic editors and automation lanes read right.
+    if (showsDivisions())
+        return owner->getSyncName (syncIndexFor (juce::jlimit (0.0f, 1.0f, normalisedValue)));
 
     // One decimal, halves away from zero; never "-0.0".
     auto real = (double) range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue));
@@ -83,6 +93,14 @@ float BV_NewFloatParameter::getValueForText (const juce::String& text) const
     {
         if (text == "On")  return 1.0f;
         if (text == "Off") return 0.0f;
+    }
+
+    if (showsDivisions())
+    {
+        // The middle of the division's stretch of the knob; the last one sits at the end.
+        const auto index = syncDivisionNames().indexOf (text.trim());
+        if (index >= 0)
+            return juce::jmin (1.0f, ((float) index + 0.5f) / (float) (numSyncDivisions - 1));
     }
 
     auto real = text.getDoubleValue();

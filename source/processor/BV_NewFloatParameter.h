@@ -31,6 +31,9 @@ public:
     VessmorAudioProcessor* const owner;
 
 private:
+    // RATE while SYNC is on: its texts are tempo divisions.
+    bool showsDivisions() const noexcept;
+
     enum class Kind { continuous, hq, power, sync, rate, spread };
     const Kind kind;
 };

@@ -5,54 +5,36 @@
 namespace brevane
 {
 
-// Ring buffer that delays the dry signal by the oversampler's (fractional) latency in HQ mode.
+// The recent input of one channel at the host rate. In HQ mode the switched-off pedal plays it
+// back delayed by the whole-sample latency the host is told about, and switching HQ on primes
+// the oversampler from it.
 struct DryDelayLine
 {
-    int capacity = 0;
     int writeIndex = 0;
     std::vector<float> samples;
 
-    void allocate (int newCapacity)
+    void allocate (int capacity)
     {
-        capacity = newCapacity > 1 ? newCapacity : 1;
-        samples.assign ((size_t) capacity, 0.0f);
+        samples.assign ((size_t) (capacity > 1 ? capacity : 1), 0.0f);
         writeIndex = 0;
     }
 
-    // The sample `latency` samples before the slot about to be written, linearly interpolated;
-    // called before write(), so the result lies latency + 1 samples behind the current input.
-    float read (float latency) const noexcept
+    int capacity() const noexcept { return (int) samples.size(); }
+
+    void push (float x) noexcept
     {
-        if (capacity == 0)
-            return 0.0f;
-
-        auto pos = (float) writeIndex - latency;
-        if (pos >= (float) capacity) pos -= (float) capacity;
-        if (pos < 0.0f)              pos += (float) capacity;
-
-        const auto k = (int) pos;
-        const auto f = pos - (float) k;
-        const auto i1 = wrap (k - 1);
-        const auto i2 = wrap (k);
-        return (1.0f - f) * samples[(size_t) i1] + f * samples[(size_t) i2];
+        samples[(size_t) writeIndex] = x;
+        if (++writeIndex == capacity())
+            writeIndex = 0;
     }
 
-    void write (float x) noexcept
+    // The sample pushed `delay` pushes ago (0: the latest); delay must be below the capacity.
+    float delayed (int delay) const noexcept
     {
-        if (capacity == 0)
-            return;
-
-        const auto k = writeIndex % capacity;
-        samples[(size_t) k] = x;
-        writeIndex = k + 1;
-    }
-
-private:
-    int wrap (int i) const noexcept
-    {
-        while (i >= capacity) i -= capacity;
-        while (i < 0)         i += capacity;
-        return i;
+        auto i = writeIndex - 1 - delay;
+        if (i < 0)
+            i += capacity();
+        return samples[(size_t) i];
     }
 };
 

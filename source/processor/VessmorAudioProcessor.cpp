@@ -2,6 +2,7 @@
 #include "processor/StateDocument.h"
 #include "framework/BV_FrameworkFiles.h"
 #include "dsp/BV_ControlMapping.h"
+#include "dsp/BV_FiniteGuard.h"
 #include "editor/VessmorAudioProcessorEditor.h"
 
 using namespace brevane;
@@ -16,6 +17,7 @@ VessmorAudioProcessor::VessmorAudioProcessor()
 
     oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
         2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    hqLatency = juce::roundToInt (oversampler->getLatencyInSamples());
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {
@@ -34,7 +36,6 @@ VessmorAudioProcessor::VessmorAudioProcessor()
         parameters[i]->randomisable = parameterTable[i].randomisable;
 
     notYetPrepared = true;
-    stateRestoredBeforePrepare = false;
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
@@ -52,9 +53,40 @@ VessmorAudioProcessor::VessmorAudioProcessor()
     newsfeed.start (settings->settingsPath + brevane::newsfeed::fileName,
                     { settings->newsfeedBaseUrl, settings->newsfeedPath, settings->newsfeedCredential },
                     ! settings->newsfeedDisabled);
+
+    hostNotifier.startTimer (50);
 }
 
-VessmorAudioProcessor::~VessmorAudioProcessor() = default;
+VessmorAudioProcessor::~VessmorAudioProcessor()
+{
+    {
+        const std::lock_guard<std::mutex> guard (hostNotifier.lock);
+        hostNotifier.closed = true;
+    }
+    hostNotifier.stopTimer();
+}
+
+void VessmorAudioProcessor::HostNotifier::timerCallback()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    if (! closed)
+        owner.deliverHostNotifications();
+}
+
+void VessmorAudioProcessor::reportLatencyOfHQSwitch()
+{
+    setLatencySamples (parameters[kHQ]->isSwitchedOn() ? hqLatency : 0);
+}
+
+void VessmorAudioProcessor::deliverHostNotifications()
+{
+    // The latency follows the HQ switch, whoever flipped it (automation, the window), before
+    // playback as well as during it.
+    reportLatencyOfHQSwitch();
+
+    if (parameterInfoChanged.exchange (false))
+        updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+}
 
 //==============================================================================
 VessmorAudioProcessor::Parameter* VessmorAudioProcessor::getParameterByIndex (int index) const noexcept
@@ -115,11 +147,15 @@ juce::AudioProcessorEditor* VessmorAudioProcessor::createEditor()
 //==============================================================================
 void VessmorAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // Parameter values are the host's: a prepare neither changes nor announces them (a VST3
+    // host would get the announcements later and overwrite what it set since).
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
 
     // Everything processBlock needs is sized here, so the audio thread never allocates.
     dryBuffer.setSize (2, preparedBlockSize);
     meterBuffer.setSize (2, preparedBlockSize);
+    oversampledDry.setSize (2, preparedBlockSize * 4);
+    primeBuffer.setSize (2, preparedBlockSize);
     oversampler->initProcessing ((size_t) preparedBlockSize);
 
     const auto meterChannels = getTotalNumOutputChannels();
@@ -127,36 +163,29 @@ void VessmorAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     inputMeter.resize (meterChannels, rmsWindow);
     outputMeter.resize (meterChannels, rmsWindow);
 
-    if (notYetPrepared || sampleRate != lastSampleRate)
-        reserveEngineMemory (sampleRate);
+    for (auto& line : dryDelay)
+        if (line.capacity() <= hqLatency + primeLength)
+            line.allocate (hqLatency + primeLength + 1);
 
-    if (notYetPrepared)
+    const bool hqWanted = parameters[kHQ]->isSwitchedOn();
+    if (notYetPrepared || sampleRate != lastSampleRate || hqWanted != hqActive)
     {
+        if (notYetPrepared || sampleRate != lastSampleRate)
+            reserveEngineMemory (sampleRate);
+
         lastSampleRate = sampleRate;
-        prepareEngine (sampleRate * (hqActive ? 4.0 : 1.0));
-        updateEngineParameters();
+        hqActive = hqWanted;
+        prepareEngine (sampleRate * (hqWanted ? 4.0 : 1.0));
         reset();
-
-        const bool keepRestored = stateRestoredBeforePrepare;
-        for (auto* parameter : parameters)
-            parameter->setValueNotifyingHost (keepRestored ? parameter->getValue() : parameter->getDefaultValue());
-
         notYetPrepared = false;
     }
-    else if (sampleRate != lastSampleRate)
-    {
-        std::array<float, kNumParameters> saved {};
-        for (size_t i = 0; i < parameters.size(); ++i)
-            saved[i] = parameters[i]->getValue();
 
-        lastSampleRate = sampleRate;
-        prepareEngine (sampleRate * (hqActive ? 4.0 : 1.0));
-        updateEngineParameters();
-        reset();
+    // Known before the first block, so the host compensates from the start.
+    engineLatency = hqActive ? hqLatency : 0;
+    setLatencySamples (getEngineLatency());
 
-        for (size_t i = 0; i < parameters.size(); ++i)
-            parameters[i]->setValueNotifyingHost (saved[i]);
-    }
+    parametersChanged = true;
+    snapSmoothersPending = true;
 }
 
 //==============================================================================
@@ -191,23 +220,35 @@ void VessmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // Hosts may hand over more samples than they announced; run such blocks in prepared-size
     // pieces so every buffer stays within what prepareToPlay allocated.
     const bool inputIsSilent = buffer.hasBeenCleared();
+    const auto quarterNotesPerSample = syncTempoBpm / (60.0 * lastSampleRate);
     int start = 0;
     do
     {
         const auto length = juce::jmin (preparedBlockSize, numSamples - start);
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
-        processPiece (piece, inputIsSilent);
+        const auto songPosition = blockSongPosition >= 0.0 ? blockSongPosition + start * quarterNotesPerSample : -1.0;
+        processPiece (piece, inputIsSilent, songPosition);
         start += length;
     }
     while (start < numSamples);
 }
 
-void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent)
+
+void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent, double songPosition)
 {
     updateEngineParameters();
 
+    if (songPosition >= 0.0 && syncOn.load (std::memory_order_relaxed))
+        lockOscillatorsTo (songPosition);
+
     const auto numSamples = buffer.getNumSamples();
     const auto dryChannels = juce::jmin (buffer.getNumChannels(), 2);
+
+    // A non-finite input sample becomes silence before anything can keep it.
+    if (! inputIsSilent)
+        for (int ch = 0; ch < dryChannels; ++ch)
+            if (! dsp::allFinite (buffer.getReadPointer (ch), numSamples))
+                dsp::zeroNonFinite (buffer.getWritePointer (ch), numSamples);
 
     dryBuffer.setSize (dryChannels, numSamples, false, false, true);
     meterBuffer.setSize (dryChannels, numSamples, false, false, true);
@@ -227,43 +268,99 @@ void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool
     inputMeter.measureBlock (meterBuffer);
 
     const bool stereo = getTotalNumInputChannels() == 2 && getTotalNumOutputChannels() == 2 && dryChannels == 2;
+    const auto engineChannels = stereo ? 2 : 1;
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) engineChannels, (size_t) numSamples);
+
+    if (hqActive.load (std::memory_order_relaxed))
     {
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), stereo ? 2u : 1u, (size_t) numSamples);
-        processEngine (juce::dsp::ProcessContextReplacing<float> (block));
+        // Dry and wet meet before the down-sampler, so both pass the same filters and MIX
+        // changes nothing but the balance.
+        auto up = oversampler->processSamplesUp (block).getSubsetChannelBlock (0, (size_t) engineChannels);
+        for (int ch = 0; ch < engineChannels; ++ch)
+            oversampledDry.copyFrom (ch, 0, up.getChannelPointer ((size_t) ch), (int) up.getNumSamples());
+        runEngine (up);
+        mixOversampled (up);
+        oversampler->processSamplesDown (block);
+        switchPowerAgainstDelayedDry (buffer, engineChannels);
     }
+    else
+    {
+        runEngine (block);
+        mixAndSwitch (buffer, engineChannels);
+    }
+
     if (! stereo)
         for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
             buffer.copyFrom (ch, 0, buffer, 0, 0, numSamples);
 
-    // Output stage: MIX, then the POWER footswitch crossfade, both along one-pole glides.
-    const auto outputChannels = stereo ? 2 : 1;
-    const bool delayDry = hqActive.load (std::memory_order_relaxed);
-    const auto latency = delayDry ? (float) oversampler->getLatencyInSamples() : 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
+    bool outputFinite = true;
+    for (int ch = 0; ch < engineChannels; ++ch)
+        outputFinite = outputFinite && dsp::allFinite (buffer.getReadPointer (ch), numSamples);
+    if (! outputFinite)
     {
-        float dry[2] {};
-        for (int c = 0; c < outputChannels; ++c)
-        {
-            dry[c] = delayDry ? dryDelay[(size_t) c].read (latency) : dryBuffer.getSample (c, i);
-            dryDelay[(size_t) c].write (dryBuffer.getSample (c, i));
-        }
-
-        const auto m = mixSmoother.step();
-        const auto p = powerSmoother.step();
-        for (int c = 0; c < outputChannels; ++c)
-        {
-            auto* out = buffer.getWritePointer (c);
-            const auto mixed = dry[c] * (1.0f - m) + out[i] * m;
-            out[i] = mixed * p + dry[c] * (1.0f - p);
-        }
+        // Only an overflow inside the engine gets here: start it afresh rather than let the
+        // filters hold the damage.
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, numSamples);
+        restartAfterNonFiniteOutput();
     }
 
     outputMeter.measureBlock (buffer);
 }
 
+void VessmorAudioProcessor::mixAndSwitch (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    // MIX, then the POWER footswitch crossfade, both along one-pole glides.
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto m = mixSmoother.step();
+        const auto p = powerSmoother.step();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto dry = dryBuffer.getSample (c, i);
+            dryDelay[(size_t) c].push (dry);
+            auto* out = buffer.getWritePointer (c);
+            const auto mixed = dry * (1.0f - m) + out[i] * m;
+            out[i] = mixed * p + dry * (1.0f - p);
+        }
+    }
+}
+
+void VessmorAudioProcessor::mixOversampled (juce::dsp::AudioBlock<float> wet) noexcept
+{
+    for (size_t i = 0; i < wet.getNumSamples(); ++i)
+    {
+        const auto m = mixSmoother.step();
+        for (size_t c = 0; c < wet.getNumChannels(); ++c)
+        {
+            auto* out = wet.getChannelPointer (c);
+            out[i] = oversampledDry.getSample ((int) c, (int) i) * (1.0f - m) + out[i] * m;
+        }
+    }
+}
+
+void VessmorAudioProcessor::switchPowerAgainstDelayedDry (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    // The switched-off pedal is the input itself, delayed by exactly the latency the host
+    // compensates: bit-transparent, whatever the oversampler's filters do.
+    const auto latency = getEngineLatency();
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto p = powerSmoother.step();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& history = dryDelay[(size_t) c];
+            history.push (dryBuffer.getSample (c, i));
+            auto* out = buffer.getWritePointer (c);
+            out[i] = out[i] * p + history.delayed (latency) * (1.0f - p);
+        }
+    }
+}
+
 void VessmorAudioProcessor::refreshTempoFromHost()
 {
+    blockSongPosition = -1.0;
+
     auto* hostPlayHead = getPlayHead();
     if (hostPlayHead == nullptr)
         return;
@@ -272,42 +369,35 @@ void VessmorAudioProcessor::refreshTempoFromHost()
     if (! position.hasValue())
         return;
 
-    const auto bpm = position->getBpm();
-    const auto signature = position->getTimeSignature();
-    if (! bpm.hasValue() || ! signature.hasValue())
-        return;
-
-    const auto tempo = (float) *bpm;
-    if (! std::isfinite (tempo) || tempo <= 0.0f || signature->numerator <= 0 || signature->denominator <= 0)
-        return;
-
-    if (tempo != syncTempoBpm || signature->numerator != syncBeatNumerator || signature->denominator != syncBeatDenominator)
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
     {
-        syncTempoBpm = tempo;
-        syncBeatNumerator = signature->numerator;
-        syncBeatDenominator = signature->denominator;
-        parametersChanged = true;
+        const auto tempo = juce::jlimit (minimumBpm, maximumBpm, *bpm);
+        if (tempo != syncTempoBpm)
+        {
+            syncTempoBpm = tempo;
+            parametersChanged = true;
+        }
     }
+
+    if (const auto ppq = position->getPpqPosition(); position->getIsPlaying() && ppq.hasValue() && std::isfinite (*ppq) && *ppq >= 0.0)
+        blockSongPosition = *ppq;
 }
 
 //==============================================================================
 void VessmorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement element (state::documentTag);
-    writingPresetFile = false;
-    writeStateDocument (element);
+    writeStateDocument (element, DocumentForm::hostState);
     copyXmlToBinary (element, destData);
 }
 
 void VessmorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    lastStateRestoreTime = juce::Time::getMillisecondCounter();
-
     if (auto element = state::readHostState (data, sizeInBytes))
-        applyStateDocument (*element);
+        applyStateDocument (*element, DocumentForm::hostState);
 }
 
-void VessmorAudioProcessor::writeStateDocument (juce::XmlElement& element)
+void VessmorAudioProcessor::writeStateDocument (juce::XmlElement& element, DocumentForm form)
 {
     element.setAttribute ("presetName", getCurrentPresetName());
 
@@ -319,7 +409,7 @@ void VessmorAudioProcessor::writeStateDocument (juce::XmlElement& element)
     for (auto* parameter : parameters)
         element.setAttribute (state::attributeNameFor (parameter->getName (0)), state::formatDouble (parameter->getValue()));
 
-    if (! writingPresetFile)
+    if (form == DocumentForm::hostState)
     {
         element.setAttribute ("newCurrentWidth", newCurrentWidth.load());
         element.setAttribute ("newCurrentHeight", newCurrentHeight.load());
@@ -327,19 +417,15 @@ void VessmorAudioProcessor::writeStateDocument (juce::XmlElement& element)
     }
 }
 
-void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element)
+void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element, DocumentForm form)
 {
-    stateRestoredBeforePrepare = notYetPrepared.load();
-
     if (! element.hasTagName (state::documentTag))
         return;
 
     setCurrentPresetName (element.getStringAttribute ("presetName"));
 
-    // Window size and HQ come only from a host state being restored right now, never from a
-    // preset file loaded later.
-    const auto sinceRestore = juce::Time::getMillisecondCounter() - lastStateRestoreTime.load();
-    if (! writingPresetFile && sinceRestore <= 199)
+    // Window size and HQ belong to the host's project, never to a preset.
+    if (form == DocumentForm::hostState)
     {
         const auto readSize = [&element] (const char* name, std::atomic<int>& target)
         {
@@ -359,13 +445,21 @@ void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element)
         if (! parameter->locked && name != "HQ")
             parameter->setValueNotifyingHost ((float) v);
     }
+
+    // A restored project starts at its values, and its host knows the latency before it plays
+    // (hosts restore off the audio thread). A preset chosen while playing glides to its sound.
+    if (form == DocumentForm::hostState)
+    {
+        reportLatencyOfHQSwitch();
+        snapSmoothersPending = true;
+    }
 }
 
 void VessmorAudioProcessor::loadPresetFile (const juce::String& path)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
     if (auto element = readXmlFile (file); element != nullptr && element->hasTagName (state::documentTag))
-        applyStateDocument (*element);
+        applyStateDocument (*element, DocumentForm::presetFile);
 }
 
 //==============================================================================

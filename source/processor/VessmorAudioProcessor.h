@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <mutex>
 
 class VessmorAudioProcessor : public juce::AudioProcessor
 {
@@ -51,15 +52,21 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     //==============================================================================
-    // State document (host state and preset files).
-    void writeStateDocument (juce::XmlElement& element);
-    void applyStateDocument (const juce::XmlElement& element);
+    // State document. A host state also carries the window size and HQ; a preset file does
+    // not, and loading one leaves them alone. The caller says which form it means.
+    enum class DocumentForm { hostState, presetFile };
+    void writeStateDocument (juce::XmlElement& element, DocumentForm form);
+    void applyStateDocument (const juce::XmlElement& element, DocumentForm form);
     void loadPresetFile (const juce::String& path);
 
     // Engine operations: audio thread, or prepare.
     void prepareEngine (double engineRate);
     void updateEngineParameters();
-    void processEngine (const juce::dsp::ProcessContextReplacing<float>& context);
+    // Runs the two BBD channels over a block at the engine rate (up-sampled in HQ mode).
+    void runEngine (juce::dsp::AudioBlock<float> block) noexcept;
+
+    // The delay of the running mode: the oversampler's, in whole samples, while HQ runs.
+    int getEngineLatency() const noexcept { return engineLatency.load (std::memory_order_relaxed); }
 
     //==============================================================================
     Parameter* getParameterByIndex (int index) const noexcept;
@@ -75,14 +82,12 @@ public:
     //==============================================================================
     std::atomic<float> currentPresetIndex { 0.0f };
     std::atomic<bool> notYetPrepared { true };
-    std::atomic<bool> stateRestoredBeforePrepare { false };
     std::atomic<int> newCurrentWidth { 700 };
     std::atomic<int> newCurrentHeight { 540 };
 
-    // Tempo record for synced modulation, refreshed from the host's play head each block.
-    float syncTempoBpm = 120.0f;
-    int syncBeatNumerator = 4;
-    int syncBeatDenominator = 4;
+    // Host tempo for synced modulation, refreshed from the play head each block (120 without
+    // one). While the host plays, a synced sweep is locked to its song position.
+    double syncTempoBpm = 120.0;
 
     std::array<Parameter*, brevane::kNumParameters> parameters {};
     std::map<juce::String, Parameter*> parametersByName;
@@ -93,9 +98,9 @@ public:
     std::atomic<bool> syncOn { false };
     std::atomic<int> syncIndex { 0 };
 
-    std::atomic<bool> writingPresetFile { false };
     std::atomic<bool> parametersChanged { true };
-    std::atomic<juce::uint32> lastStateRestoreTime { 0 };
+    // SYNC changed RATE's texts: the message thread tells the host to re-read them.
+    std::atomic<bool> parameterInfoChanged { false };
     const juce::uint32 creationTime;
 
     brevane::BV_Smoother powerSmoother, mixSmoother;
@@ -111,10 +116,19 @@ public:
     double getLastSampleRate() const noexcept { return lastSampleRate; }
 
 private:
-    void processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent);
+    void processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent, double songPosition);
+    void mixAndSwitch (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    void mixOversampled (juce::dsp::AudioBlock<float> wet) noexcept;
+    void switchPowerAgainstDelayedDry (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void refreshTempoFromHost();
+    void lockOscillatorsTo (double quarterNotes) noexcept;
     void reserveEngineMemory (double hostRate);
-    void applyParameterValues (const std::array<float, brevane::kNumParameters>& values);
+    void switchOversampling (bool on) noexcept;
+    void primeOversampler (int numChannels) noexcept;
+    void restartAfterNonFiniteOutput() noexcept;
+    void snapSmoothersToTargets() noexcept;
+    void reportLatencyOfHQSwitch();
+    void deliverHostNotifications();
 
     juce::StringArray syncNames;
 
@@ -122,9 +136,35 @@ private:
     juce::String currentPresetName;
 
     juce::AudioBuffer<float> dryBuffer;
-    juce::AudioBuffer<float> meterBuffer; // input-meter copy, allocated at prepare
+    juce::AudioBuffer<float> meterBuffer;     // input-meter copy, allocated at prepare
+    juce::AudioBuffer<float> oversampledDry;  // the up-sampled input in HQ mode
+    juce::AudioBuffer<float> primeBuffer;     // recent input replayed into the oversampler
+    static constexpr int primeLength = 256;
     int preparedBlockSize = 0;
     double lastSampleRate = 44100.0;
+
+    // Song position (quarter notes) at the start of the host block, or negative when the host
+    // is not playing or gives none.
+    double blockSongPosition = -1.0;
+
+    // Smoothers jump to their targets at the next block: after a prepare, a restore or an
+    // engine restart, where a glide would only replay old settings.
+    std::atomic<bool> snapSmoothersPending { true };
+
+    int hqLatency = 0;                  // the oversampler's, in whole samples
+    std::atomic<int> engineLatency { 0 }; // what the running mode delays by
+
+    // Hands what the audio thread noticed to the host from the message thread, where
+    // announcing it may lock and allocate.
+    struct HostNotifier : juce::Timer
+    {
+        explicit HostNotifier (VessmorAudioProcessor& p) : owner (p) {}
+        void timerCallback() override;
+        VessmorAudioProcessor& owner;
+        std::mutex lock;
+        bool closed = false;
+    };
+    HostNotifier hostNotifier { *this };
 
 public:
     // Declared last so that it is destroyed first: its thread stops before anything else goes.

@@ -15,107 +15,138 @@ namespace
 
 void VessmorAudioProcessor::prepareEngine (double engineRate)
 {
-    const auto smootherRate = hqActive ? lastSampleRate : engineRate;
+    for (auto& channel : channels)
+        channel.prepare (engineRate);
 
-    const auto dryCapacity = (int) (10.0 * engineRate * 0.001);
-    for (size_t c = 0; c < channels.size(); ++c)
-    {
-        dryDelay[c].allocate (dryCapacity);
-        channels[c].prepare (engineRate);
-    }
-
-    for (auto* smoother : { &powerSmoother, &mixSmoother })
-    {
-        smoother->setTimeConstant (0.01f, (float) smootherRate);
-        smoother->state = 0.0f;
-    }
+    // POWER switches at the host rate; MIX runs where dry and wet meet, the engine's rate.
+    powerSmoother.setTimeConstant (0.01f, (float) lastSampleRate);
+    mixSmoother.setTimeConstant (0.01f, (float) engineRate);
+    snapSmoothersPending = true;
 }
 
 void VessmorAudioProcessor::reserveEngineMemory (double hostRate)
 {
     // An HQ flip re-prepares the engine on the audio thread; preparing once at the larger rate
     // leaves the delay lines with enough capacity that the flip never allocates.
-    const bool wasActive = hqActive;
-    hqActive = false;
-    prepareEngine (hostRate * 4.0);
-    hqActive = wasActive;
+    for (auto& channel : channels)
+        channel.prepare (hostRate * 4.0);
+}
+
+void VessmorAudioProcessor::switchOversampling (bool on) noexcept
+{
+    hqActive = on;
+    oversampler->reset();
+    prepareEngine (lastSampleRate * (on ? 4.0 : 1.0));
+
+    const auto engineChannels = getTotalNumInputChannels() == 2 && getTotalNumOutputChannels() == 2 ? 2 : 1;
+    if (on)
+        primeOversampler (engineChannels);
+
+    engineLatency = on ? hqLatency : 0; // the host hears of it from the message thread
+}
+
+void VessmorAudioProcessor::primeOversampler (int numChannels) noexcept
+{
+    // Replays the recent input through the filters, so the dry share of the mix carries on
+    // where it was instead of fading in from silence.
+    for (int start = 0; start < primeLength; start += preparedBlockSize)
+    {
+        const auto n = juce::jmin (preparedBlockSize, primeLength - start);
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                primeBuffer.setSample (c, i, dryDelay[(size_t) c].delayed (primeLength - 1 - (start + i)));
+
+        juce::dsp::AudioBlock<float> block (primeBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) n);
+        oversampler->processSamplesUp (block);
+        oversampler->processSamplesDown (block);
+    }
+}
+
+void VessmorAudioProcessor::restartAfterNonFiniteOutput() noexcept
+{
+    for (auto& channel : channels)
+        channel.reset();
+    oversampler->reset();
+    snapSmoothersPending = true;
+}
+
+void VessmorAudioProcessor::snapSmoothersToTargets() noexcept
+{
+    for (auto& channel : channels)
+        channel.snapSmoothersToTargets();
+    mixSmoother.state = mixSmoother.target;
+    powerSmoother.state = powerSmoother.target;
+}
+
+void VessmorAudioProcessor::lockOscillatorsTo (double quarterNotes) noexcept
+{
+    // Each cycle of the division starts on the beat grid, so a passage sounds the same on
+    // every playback.
+    constexpr auto tableSize = (double) BV_QuadratureOsc::tableSize;
+    const auto cycles = quarterNotes / (double) syncBeats[(size_t) syncIndex.load (std::memory_order_relaxed)];
+    const auto left = (cycles - std::floor (cycles)) * tableSize;
+    auto right = left + (double) spreadPhase (normalised (*parameters[kSpread]));
+
+    channels[0].oscillator.phase = left < tableSize ? left : 0.0;
+    channels[1].oscillator.phase = right < tableSize ? right : right - tableSize;
 }
 
 void VessmorAudioProcessor::updateEngineParameters()
 {
-    const bool hqWanted = parameters[kHQ]->getValue() >= 0.5f;
-    if (hqWanted != hqActive)
-    {
-        hqActive = hqWanted;
-        oversampler->reset();
-        prepareEngine (lastSampleRate * (hqWanted ? 4.0 : 1.0));
-    }
+    if (const bool hqWanted = parameters[kHQ]->isSwitchedOn(); hqWanted != hqActive)
+        switchOversampling (hqWanted);
 
     // Exchange first: a change arriving while we read the values re-raises the flag and is
     // picked up at the next block instead of being lost.
-    if (! parametersChanged.exchange (false, std::memory_order_acq_rel))
-        return;
-
-    const auto rate = normalised (*parameters[kRate]);
-    syncOn = normalised (*parameters[kSync]) > 0.5f;
-    syncIndex = syncIndexFor (rate);
-
-    const auto rateScale = parameters[kMaxRate]->getRealValue() * 0.01f;
-    const auto depthScale = parameters[kMaxDepth]->getRealValue() * 0.01f;
-
-    if (spreadChanged.exchange (false, std::memory_order_acq_rel))
+    if (parametersChanged.exchange (false, std::memory_order_acq_rel))
     {
-        channels[0].oscillator.phase = 0.0f;
-        channels[1].oscillator.phase = spreadPhase (normalised (*parameters[kSpread]));
+        const auto rate = normalised (*parameters[kRate]);
+        syncOn = parameters[kSync]->isSwitchedOn();
+        syncIndex = syncIndexFor (rate);
+
+        const auto rateScale = parameters[kMaxRate]->getRealValue() * 0.01f;
+        const auto depthScale = parameters[kMaxDepth]->getRealValue() * 0.01f;
+
+        if (spreadChanged.exchange (false, std::memory_order_acq_rel))
+        {
+            channels[0].oscillator.phase = 0.0;
+            channels[1].oscillator.phase = spreadPhase (normalised (*parameters[kSpread]));
+        }
+
+        const auto swing = depthSwingKHz (normalised (*parameters[kDepth]));
+        const auto wetShare = blendWetShare (normalised (*parameters[kBlend]));
+        const auto synced = syncOn.load();
+        const auto division = syncIndex.load();
+
+        for (auto& channel : channels)
+        {
+            channel.rateScale = rateScale;
+            channel.depthScaleSmoother.setTarget (depthScale);
+            channel.oscillator.setRate (synced ? syncedRateHz (syncTempoBpm, (double) syncBeats[(size_t) division])
+                                               : (double) freeRunningRateHz (rate, channel.rateScale));
+            channel.depthSmoother.setTarget (swing);
+            channel.blendSmoother.setTarget (wetShare);
+        }
+
+        inputGainLinear = gainToLinear (parameters[kInputGain]->getRealValue());
+        outputGainLinear = gainToLinear (parameters[kOutputGain]->getRealValue());
+        mixSmoother.setTarget (normalised (*parameters[kMix]));
+        powerSmoother.setTarget (parameters[kPower]->isSwitchedOn() ? 1.0f : 0.0f);
     }
 
-    const auto swing = depthSwingKHz (normalised (*parameters[kDepth]));
-    const auto wetShare = blendWetShare (normalised (*parameters[kBlend]));
-    const auto synced = syncOn.load();
-    const auto division = syncIndex.load();
-
-    for (auto& channel : channels)
-    {
-        channel.rateScale = rateScale;
-        channel.depthScaleSmoother.setTarget (depthScale);
-        channel.oscillator.setRate (synced ? syncedRateHz (syncTempoBpm, syncBeatNumerator, syncBeatDenominator, syncBeats[(size_t) division])
-                                           : freeRunningRateHz (rate, channel.rateScale));
-        channel.depthSmoother.setTarget (swing);
-        channel.blendSmoother.setTarget (wetShare);
-    }
-
-    inputGainLinear = gainToLinear (parameters[kInputGain]->getRealValue());
-    outputGainLinear = gainToLinear (parameters[kOutputGain]->getRealValue());
-    mixSmoother.setTarget (normalised (*parameters[kMix]));
-    powerSmoother.setTarget (parameters[kPower]->getValue() >= 0.5f ? 1.0f : 0.0f);
+    if (snapSmoothersPending.exchange (false, std::memory_order_acq_rel))
+        snapSmoothersToTargets();
 }
 
-void VessmorAudioProcessor::processEngine (const juce::dsp::ProcessContextReplacing<float>& context)
+void VessmorAudioProcessor::runEngine (juce::dsp::AudioBlock<float> block) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-
-    const bool hq = hqActive;
-    const auto latency = hq ? juce::roundToInt (oversampler->getLatencyInSamples()) : 0;
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
-
-    auto& hostBlock = context.getOutputBlock();
-    auto block = hq ? oversampler->processSamplesUp (context.getInputBlock()) : hostBlock;
-
-    // The oversampler hands back all the channels it was built for; a mono block must only
-    // ever run the left engine channel.
-    block = block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), hostBlock.getNumChannels()));
-
     const auto numSamples = (int) block.getNumSamples();
-    if (numSamples > 0)
-    {
-        if (block.getNumChannels() >= 2)
-            BV_BBDChannel::processStereo (channels[0], channels[1], block.getChannelPointer (0), block.getChannelPointer (1),
-                                          numSamples, inputGainLinear, outputGainLinear);
-        else if (block.getNumChannels() == 1)
-            channels[0].processBlock (block.getChannelPointer (0), numSamples, inputGainLinear, outputGainLinear);
-    }
+    if (numSamples == 0)
+        return;
 
-    if (hq)
-        oversampler->processSamplesDown (hostBlock);
+    if (block.getNumChannels() >= 2)
+        BV_BBDChannel::processStereo (channels[0], channels[1], block.getChannelPointer (0), block.getChannelPointer (1),
+                                      numSamples, inputGainLinear, outputGainLinear);
+    else if (block.getNumChannels() == 1)
+        channels[0].processBlock (block.getChannelPointer (0), numSamples, inputGainLinear, outputGainLinear);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -178,6 +179,132 @@ TEST_P (Wrapper, StateRoundTripsThroughTheWrapper)
         EXPECT_NEAR (restored[5]->getValue(), 0.25f, 1.0e-6f);
         EXPECT_NEAR (restored[2]->getValue(), 0.5f, 1.0e-6f);
     }
+}
+
+namespace
+{
+// Runs the plug-in as a playing host would: a sine in, the output kept, the message loop
+// turning between blocks.
+juce::AudioBuffer<float> play (juce::AudioPluginInstance& plugin, int numBlocks)
+{
+    juce::AudioBuffer<float> all (2, numBlocks * 256), buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.5f * std::sin (0.05f * (float) (block * 256 + i) + (float) c));
+        plugin.processBlock (buffer, midi);
+        all.copyFrom (0, block * 256, buffer, 0, 0, 256);
+        all.copyFrom (1, block * 256, buffer, 1, 0, 256);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    return all;
+}
+
+// Largest difference from the input sine over the last `numSamples` samples played.
+float distanceFromInput (const juce::AudioBuffer<float>& out, int numSamples)
+{
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = out.getNumSamples() - numSamples; i < out.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (out.getSample (c, i) - 0.5f * std::sin (0.05f * (float) i + (float) c)));
+    return worst;
+}
+} // namespace
+
+struct HostSetCase
+{
+    const char* format;
+    bool beforePrepare;
+    int parameter; // index in the product's order
+    float value;
+};
+
+class HostSetsParameter : public ::testing::TestWithParam<HostSetCase> {};
+
+TEST_P (HostSetsParameter, ValueSurvivesActivationIsHeardAndSaved)
+{
+    // Mix 0 or Power 0 make the pedal pass the input untouched: easy to hear.
+    const auto& c = GetParam();
+    auto format = makeFormat (c.format);
+    auto plugin = loadPlugin (*format, c.format);
+    ASSERT_NE (plugin, nullptr);
+    auto params = productParameters (*plugin);
+    ASSERT_EQ (params.size(), 12);
+
+    if (c.beforePrepare)
+        params[c.parameter]->setValueNotifyingHost (c.value);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    plugin->prepareToPlay (48000.0, 256);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    if (! c.beforePrepare)
+        params[c.parameter]->setValueNotifyingHost (c.value);
+
+    const auto out = play (*plugin, 60);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_NEAR (params[c.parameter]->getValue(), c.value, 1.0e-6f) << "the host's own view";
+    EXPECT_LT (distanceFromInput (out, 4096), 1.0e-5f) << "the plug-in plays the value the host set";
+
+    // What the host saves brings the same sound back in a new instance.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto other = loadPlugin (*format, c.format);
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (state.getData(), (int) state.getSize());
+    other->prepareToPlay (48000.0, 256);
+    EXPECT_LT (distanceFromInput (play (*other, 60), 4096), 1.0e-5f) << "the saved state";
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, HostSetsParameter, ::testing::Values (
+    HostSetCase { "VST3", true, 11, 0.0f },  HostSetCase { "VST3", false, 11, 0.0f },
+    HostSetCase { "VST3", true, 1, 0.0f },   HostSetCase { "VST3", false, 1, 0.0f },
+    HostSetCase { "LV2", true, 11, 0.0f },   HostSetCase { "LV2", false, 11, 0.0f },
+    HostSetCase { "LV2", true, 1, 0.0f },    HostSetCase { "LV2", false, 1, 0.0f }),
+    [] (const ::testing::TestParamInfo<HostSetCase>& info)
+    {
+        return std::string (info.param.format) + (info.param.beforePrepare ? "_before_prepare_" : "_after_prepare_")
+             + (info.param.parameter == 11 ? "Mix" : "Power");
+    });
+
+TEST_P (Wrapper, HQSetByTheHostReportsItsLatency)
+{
+    auto params = productParameters (*plugin);
+    ASSERT_EQ (params.size(), 12);
+    plugin->prepareToPlay (48000.0, 256);
+    params[0]->setValueNotifyingHost (1.0f);
+    play (*plugin, 20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    play (*plugin, 2); // LV2 reports latency through a port written as the plug-in runs
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_NEAR (params[0]->getValue(), 1.0f, 1.0e-6f);
+    EXPECT_GT (plugin->getLatencySamples(), 0);
+
+    // A project saved with HQ knows its latency as soon as it is prepared.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto other = loadPlugin (*format, GetParam());
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (state.getData(), (int) state.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    other->prepareToPlay (48000.0, 256);
+    if (std::string (GetParam()) == "LV2")
+        play (*other, 1); // an LV2 host reads the latency port after the first run
+    EXPECT_EQ (other->getLatencySamples(), plugin->getLatencySamples());
+}
+
+TEST_P (Wrapper, NonFiniteHostValuesNeverReachTheSound)
+{
+    auto params = productParameters (*plugin);
+    ASSERT_EQ (params.size(), 12);
+    plugin->prepareToPlay (48000.0, 256);
+    for (auto* p : params)
+        p->setValue (std::numeric_limits<float>::quiet_NaN());
+    const auto out = play (*plugin, 40);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (c, i))) << i;
+    EXPECT_GT (out.getRMSLevel (0, 0, out.getNumSamples()), 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Wrapper, ::testing::Values ("VST3", "LV2"));

@@ -57,6 +57,14 @@ inline juce::AudioBuffer<float> makeNoise (int channels, int samples, float leve
     return buffer;
 }
 
+// A host transport for tempo-sync tests: whatever it is told, it reports.
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::AudioPlayHead::PositionInfo info;
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> getPosition() const override { return info; }
+};
+
 inline std::vector<char> blobBytes (const juce::MemoryBlock& block)
 {
     const auto* data = static_cast<const char*> (block.getData());

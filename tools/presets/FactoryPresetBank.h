@@ -58,9 +58,7 @@ inline juce::String renderPreset (VessmorAudioProcessor& processor, const Factor
     processor.setCurrentPresetName (preset.name);
 
     juce::XmlElement document (brevane::state::documentTag);
-    processor.writingPresetFile = true;
-    processor.writeStateDocument (document);
-    processor.writingPresetFile = false;
+    processor.writeStateDocument (document, VessmorAudioProcessor::DocumentForm::presetFile);
 
     return brevane::state::toPresetFileText (document);
 }

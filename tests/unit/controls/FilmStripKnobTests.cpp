@@ -264,7 +264,7 @@ TEST_F (FilmStripKnobTest, ReturnOnTheUntouchedTextChangesNothing)
 TEST_F (FilmStripKnobTest, ReturnOnAnUntouchedTempoDivisionKeepsTheRate)
 {
     // With SYNC on, RATE reads as a division name, which does not parse back as the value.
-    processor->syncOn = true;
+    processor->parameters[brevane::kSync]->setValue (1.0f);
     knob->setValue (0.8, juce::dontSendNotification);
     openField();
     ASSERT_FALSE (field().getText().endsWith ("%"));

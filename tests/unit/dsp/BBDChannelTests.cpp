@@ -370,7 +370,7 @@ TEST (BBDChannelPrepare, ClearsLineShelvesAndSmoothersButKeepsPhaseAndTargets)
     for (int i = 0; i < 5000; ++i)
         ch->processSample (noise.nextFloat() - 0.5f, 1.0f, 1.0f);
 
-    const float phase = ch->oscillator.phase;
+    const double phase = ch->oscillator.phase;
     const float depthTarget = ch->depthSmoother.target, blendTarget = ch->blendSmoother.target;
 
     ch->prepare (176400.0);

@@ -37,24 +37,24 @@ TEST (ControlMapping, SyncedRateAtTheDefaultTempoRecord)
     {
         const int index = names.indexOf (c.name);
         ASSERT_GE (index, 0) << c.name;
-        EXPECT_NEAR (syncedRateHz (120.0f, 4, 4, syncBeats[(size_t) index]), c.expectedHz, 1e-6 * c.expectedHz) << c.name;
+        EXPECT_NEAR (syncedRateHz (120.0, syncBeats[(size_t) index]), c.expectedHz, 1e-6 * c.expectedHz) << c.name;
     }
 }
 
-TEST (ControlMapping, SyncedRateFollowsTempoAndMetre)
+TEST (ControlMapping, SyncedRateFollowsTempoInQuarterNoteBeats)
 {
-    struct Case { float bpm; int numerator, denominator; float beats; double expectedHz; };
+    // The metre never scales a division: "1/4" at 120 bpm is 2 Hz in 3/4, 6/8 or 12/8 alike.
+    struct Case { double bpm; double beats; double expectedHz; };
     const Case cases[] = {
-        { 90.0f, 4, 4, 1.0f, 1.5 },
-        { 123.5f, 4, 4, 1.0f, 123.5 / 60.0 },
-        { 120.0f, 3, 4, 1.0f, 1.5 },
-        { 120.0f, 6, 8, 4.0f, 0.375 },
-        { 60.0f, 4, 4, 128.0f, 1.0 / 128.0 },
+        { 90.0, 1.0, 1.5 },
+        { 123.5, 1.0, 123.5 / 60.0 },
+        { 120.0, 1.0, 2.0 },
+        { 120.0, 0.5, 4.0 },
+        { 60.0, 128.0, 1.0 / 128.0 },
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (syncedRateHz (c.bpm, c.numerator, c.denominator, c.beats), c.expectedHz, 1e-6 * c.expectedHz)
-            << c.bpm << " bpm " << c.numerator << "/" << c.denominator;
+        EXPECT_NEAR (syncedRateHz (c.bpm, c.beats), c.expectedHz, 1e-12 * c.expectedHz) << c.bpm << " bpm";
 }
 
 TEST (ControlMapping, SyncIndexLandmarks)

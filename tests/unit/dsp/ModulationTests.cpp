@@ -122,7 +122,7 @@ TEST (QuadratureOsc, AdvanceInterpolatesBeforeStepping)
 {
     auto osc = makeOsc (Osc::triangle);
     osc.phase = 512.25f;
-    const float increment = osc.phaseIncrement;
+    const double increment = osc.phaseIncrement;
     osc.advance();
     EXPECT_FLOAT_EQ ((float) osc.output, 512.25f / 1024.0f);
     EXPECT_FLOAT_EQ (osc.phase, 512.25f + increment);
@@ -162,7 +162,7 @@ TEST (QuadratureOsc, RandomHoldsForAWholeCycleAndStartsAtZero)
         bool wrapped = false;
         while (! wrapped)
         {
-            const float before = osc.phase;
+            const double before = osc.phase;
             osc.advance();
             values.insert (osc.output);
             wrapped = osc.phase < before;
@@ -214,7 +214,7 @@ TEST (QuadratureOsc, ShapeOutsideTheListLeavesTheOutput)
         ASSERT_NE (held, 0.0);
 
         osc.shape = shape;
-        const float phaseBefore = osc.phase;
+        const double phaseBefore = osc.phase;
         for (int i = 0; i < 10; ++i)
         {
             osc.advance();

@@ -76,13 +76,17 @@ TEST_F (EditorRefresh, LampIsLitOnlyWithPowerFullyOn)
     }
 }
 
-TEST_F (EditorRefresh, HqButtonFollowsTheParameterAtHalfAndSyncAboveHalf)
+TEST_F (EditorRefresh, SwitchButtonsAgreeWithTheParameterTextsAtHalf)
 {
-    parameter (kHQ).setValue (0.5f);
-    parameter (kSync).setValue (0.5f);
-    tick (*editor);
-    EXPECT_TRUE (window().getHqButton().getToggleState());
-    EXPECT_FALSE (window().getSyncButton().getToggleState());
+    for (const auto [value, on] : { std::pair { 0.5f, true }, { 0.49f, false } })
+    {
+        parameter (kHQ).setValue (value);
+        parameter (kSync).setValue (value);
+        tick (*editor);
+        EXPECT_EQ (window().getHqButton().getToggleState(), on) << value;
+        EXPECT_EQ (window().getSyncButton().getToggleState(), on) << value;
+        EXPECT_EQ (parameter (kSync).getCurrentValueAsText(), on ? "On" : "Off");
+    }
 }
 
 TEST_F (EditorRefresh, CaptionShowsTheValueWhileTheKnobShowsIt)

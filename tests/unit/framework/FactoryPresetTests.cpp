@@ -82,9 +82,7 @@ TEST_F (PresetFactory, EveryFileIsAPresetDocumentThatRoundTrips)
         processor.loadPresetFile (file.getFullPathName());
 
         juce::XmlElement again (brevane::state::documentTag);
-        processor.writingPresetFile = true;
-        processor.writeStateDocument (again);
-        processor.writingPresetFile = false;
+        processor.writeStateDocument (again, VessmorAudioProcessor::DocumentForm::presetFile);
         EXPECT_EQ (brevane::state::toPresetFileText (again), text);
     }
 }

@@ -359,7 +359,6 @@ TEST_F (PresetLibrary, SaveWritesThePresetFormAndSelectsIt)
     EXPECT_EQ (xml->getNumAttributes(), 16);
     EXPECT_FALSE (xml->hasAttribute ("isHQ"));
     EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("Depth"), 0.65f);
-    EXPECT_FALSE (processor.writingPresetFile.load());
 
     EXPECT_EQ (processor.getCurrentPresetName(), "b");
     EXPECT_EQ (settings.presetSaveFolder, target.getFullPathName());

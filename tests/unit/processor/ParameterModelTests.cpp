@@ -1,6 +1,9 @@
 #include "ProcessorTestUtils.h"
 
+#include "dsp/BV_ControlMapping.h"
+
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace brevane;
 
@@ -103,10 +106,7 @@ TEST_P (ParameterText, GetText)
     const auto& c = GetParam();
     VessmorAudioProcessor p;
     if (c.syncOn)
-    {
         p.parameters[kSync]->setValueNotifyingHost (1.0f);
-        p.updateEngineParameters(); // the division shown is the one chosen at the last update
-    }
     EXPECT_EQ (p.parameters[(size_t) c.index]->getText (c.normalised, 1024), juce::String (c.expected));
 }
 
@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, ParameterText, ::testing::Values (
     TextCase { kSync, 0.49f, false, "Off" },
     TextCase { kRate, 0.5f, false, "50.0 %" },
     TextCase { kRate, 0.5f, true, "1/1t" },   // default RATE: trunc (0.5 * 26) = 13
-    TextCase { kRate, 0.0f, true, "1/1t" },   // argument ignored while synced
+    TextCase { kRate, 0.0f, true, "32x" },    // the division the argument selects
+    TextCase { kRate, 16.5f / 26.0f, true, "1/4" },
     TextCase { kDepth, 0.1234f, false, "12.3 %" },
     TextCase { kDepth, 0.0125f, false, "1.3 %" },  // halves away from zero
     TextCase { kInputGain, 0.0f, false, "-24.0 dB" },
@@ -195,22 +196,55 @@ TEST (ParameterModel, ChangesRaiseTheProcessorFlags)
     EXPECT_TRUE (p.spreadChanged);
 }
 
-TEST (ParameterModel, SyncChangeRenotifiesRateWithItsValue)
+TEST (ParameterModel, SyncDivisionTextsRoundTrip)
+{
+    // What a host's automation lane shows while SYNC is on, it can type back.
+    VessmorAudioProcessor p;
+    p.parameters[kSync]->setValueNotifyingHost (1.0f);
+    auto& rate = *p.parameters[kRate];
+    const auto names = syncDivisionNames();
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto v = rate.getValueForText (names[i]);
+        EXPECT_EQ (syncIndexFor (v), i) << names[i];
+        EXPECT_EQ (rate.getText (v, 64), names[i]);
+    }
+    EXPECT_FLOAT_EQ (rate.getValueForText ("25"), 0.25f) << "numbers still read as percent";
+}
+
+TEST (ParameterModel, SyncChangeAsksTheHostToReReadTextsFromTheMessageThread)
 {
     struct Recorder : juce::AudioProcessorListener
     {
-        std::vector<std::pair<int, float>> changes;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override { changes.emplace_back (index, v); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::vector<int> changedIndexes;
+        int infoChanges = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changedIndexes.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { infoChanges += details.parameterInfoChanged; }
     } recorder;
 
     VessmorAudioProcessor p;
-    p.parameters[kRate]->setValueNotifyingHost (0.3f);
     p.addListener (&recorder);
-    p.parameters[kSync]->setValueNotifyingHost (1.0f);
-    p.removeListener (&recorder);
+    p.parameters[kSync]->setValue (1.0f); // as a host automating it on the audio thread
+    EXPECT_TRUE (recorder.changedIndexes.empty()) << "nothing announced from inside setValue";
+    EXPECT_EQ (recorder.infoChanges, 0);
 
-    ASSERT_EQ (recorder.changes.size(), 2u);
-    EXPECT_EQ (recorder.changes[0], std::make_pair ((int) kRate, 0.3f));
-    EXPECT_EQ (recorder.changes[1], std::make_pair ((int) kSync, 1.0f));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    p.removeListener (&recorder);
+    EXPECT_EQ (recorder.infoChanges, 1);
+    EXPECT_TRUE (recorder.changedIndexes.empty());
+}
+
+TEST (ParameterModel, NonFiniteValuesNeverEnter)
+{
+    VessmorAudioProcessor p;
+    for (auto* param : p.parameters)
+    {
+        param->setValueNotifyingHost (0.25f);
+        p.parametersChanged = false;
+        for (auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() })
+            param->setValue (bad);
+        EXPECT_EQ (param->getValue(), 0.25f) << param->getParameterID();
+        EXPECT_FALSE (p.parametersChanged);
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using namespace brevane;
 using namespace vessmor_test;
@@ -47,16 +48,31 @@ TEST (ProcessorHost, BusLayouts)
     }
 }
 
-TEST (ProcessorPrepare, FirstPrepareWithoutRestoreAppliesDefaults)
+TEST (ProcessorPrepare, NeverChangesNorAnnouncesParameterValues)
 {
+    // A VST3 host replays announcements later with the values of that moment, overwriting
+    // what it set since: a prepare must leave the host's values alone and silent.
+    struct Recorder : juce::AudioProcessorListener
+    {
+        int changes = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } recorder;
+
     VessmorAudioProcessor p;
     p.parameters[kDepth]->setValueNotifyingHost (0.9f);
-    p.prepareToPlay (44100.0, 256);
-    EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.5f);
+    p.addListener (&recorder);
+    for (const auto& [rate, block] : { std::pair { 44100.0, 256 }, { 44100.0, 512 }, { 96000.0, 64 } })
+    {
+        p.prepareToPlay (rate, block);
+        EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.9f) << rate;
+    }
+    p.removeListener (&recorder);
+    EXPECT_EQ (recorder.changes, 0);
     EXPECT_FALSE (p.notYetPrepared);
 }
 
-TEST (ProcessorPrepare, StateRestoredBeforeFirstPrepareSurvivesIt)
+TEST (ProcessorPrepare, StateRestoredBeforeOrAfterTheFirstPrepareIsKept)
 {
     VessmorAudioProcessor source;
     source.parameters[kDepth]->setValueNotifyingHost (0.9f);
@@ -64,16 +80,97 @@ TEST (ProcessorPrepare, StateRestoredBeforeFirstPrepareSurvivesIt)
     juce::MemoryBlock block;
     source.getStateInformation (block);
 
-    VessmorAudioProcessor p;
-    p.setStateInformation (block.getData(), (int) block.getSize());
-    p.prepareToPlay (48000.0, 256);
-    EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.9f);
-    EXPECT_TRUE (p.hqActive) << "a project saved with HQ runs the engine at four times the rate from the start";
+    for (const bool restoreFirst : { true, false })
+    {
+        SCOPED_TRACE (restoreFirst ? "restore, then prepare" : "prepare, then restore");
+        VessmorAudioProcessor p;
+        if (restoreFirst)
+            p.setStateInformation (block.getData(), (int) block.getSize());
+        p.prepareToPlay (48000.0, 256);
+        if (! restoreFirst)
+            p.setStateInformation (block.getData(), (int) block.getSize());
 
-    // A later restore does not affect a later prepare.
-    p.parameters[kDepth]->setValueNotifyingHost (0.2f);
-    p.prepareToPlay (48000.0, 512);
-    EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.2f);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.9f);
+        EXPECT_TRUE (p.hqActive) << "a project saved with HQ runs the engine at four times the rate";
+        EXPECT_EQ (p.channels[0].getSampleRate(), 192000.0);
+    }
+}
+
+TEST (ProcessorPrepare, LatencyIsKnownAtPrepare)
+{
+    VessmorAudioProcessor p;
+    p.parameters[kHQ]->setValueNotifyingHost (1.0f);
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_GT (p.getLatencySamples(), 0);
+    EXPECT_EQ (p.getLatencySamples(), juce::roundToInt (p.oversampler->getLatencyInSamples()));
+
+    p.parameters[kHQ]->setValueNotifyingHost (0.0f);
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (p.getLatencySamples(), 0);
+}
+
+TEST (ProcessorPrepare, AnHQFlipWhilePlayingReachesTheHostFromTheMessageThread)
+{
+    struct Recorder : juce::AudioProcessorListener
+    {
+        std::vector<bool> onMessageThread;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                onMessageThread.push_back (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        }
+    } recorder;
+
+    auto p = makePreparedProcessor (48000.0, 256);
+    p->addListener (&recorder);
+    std::thread audio ([&p]
+    {
+        setParameter (*p, kHQ, 1.0f);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        p->processBlock (buffer, midi);
+    });
+    audio.join();
+    EXPECT_TRUE (recorder.onMessageThread.empty()) << "the audio thread announces nothing";
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    p->removeListener (&recorder);
+    EXPECT_EQ (p->getLatencySamples(), juce::roundToInt (p->oversampler->getLatencyInSamples()));
+    ASSERT_EQ (recorder.onMessageThread.size(), 1u);
+    EXPECT_TRUE (recorder.onMessageThread[0]);
+}
+
+TEST (ProcessorPrepare, ARestoredProjectStartsAtItsValuesWithoutAGlide)
+{
+    // Saved dry (Mix 0): from its very first sample the restored instance plays the input.
+    VessmorAudioProcessor source;
+    source.parameters[kMix]->setValueNotifyingHost (0.0f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const auto input = makeNoise (2, 4096, 0.5f);
+
+    for (const bool restoreFirst : { true, false })
+    {
+        SCOPED_TRACE (restoreFirst ? "restore, then prepare" : "playing, then restore");
+        VessmorAudioProcessor p;
+        if (restoreFirst)
+            p.setStateInformation (state.getData(), (int) state.getSize());
+        p.prepareToPlay (48000.0, 256);
+        if (! restoreFirst)
+        {
+            processSignal (p, input, 256); // wet, at the defaults
+            p.setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        const auto out = processSignal (p, input, 256);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (out.getSample (c, i), input.getSample (c, i)) << c << ":" << i;
+    }
 }
 
 TEST (ProcessorPrepare, SampleRateChangeKeepsEveryValue)
@@ -168,7 +265,7 @@ TEST_F (OutputStage, HostBypassPassesInputUndelayedEvenInHQ)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     p->processBlock (buffer, midi);
-    EXPECT_GT (p->getLatencySamples(), 0);
+    EXPECT_GT (p->getEngineLatency(), 0);
 
     juce::AudioBuffer<float> bypassed (input);
     juce::AudioBuffer<float> first (bypassed.getArrayOfWritePointers(), 2, 0, blockSize);
@@ -178,24 +275,19 @@ TEST_F (OutputStage, HostBypassPassesInputUndelayedEvenInHQ)
             ASSERT_EQ (bypassed.getSample (c, i), input.getSample (c, i));
 }
 
-TEST_F (OutputStage, HQWithPowerOffDelaysTheDryPathByLatencyPlusOne)
+TEST_F (OutputStage, HQWithPowerOffIsTheInputDelayedByTheReportedLatency)
 {
     auto p = makePreparedProcessor (48000.0, blockSize);
     setParameter (*p, kHQ, 1.0f);
     setParameter (*p, kPower, 0.0f);
+    const auto out = processSignal (*p, input, blockSize);
 
-    // A slow ramp: linear interpolation reproduces it exactly at any fractional delay.
-    juce::AudioBuffer<float> ramp (2, length);
+    const auto latency = p->getEngineLatency();
+    EXPECT_EQ (latency, juce::roundToInt (p->oversampler->getLatencyInSamples()));
+    EXPECT_GT (latency, 0);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < length; ++i)
-            ramp.setSample (c, i, (float) i * 1.0e-5f);
-    const auto out = processSignal (*p, ramp, blockSize);
-
-    const auto latency = p->oversampler->getLatencyInSamples();
-    EXPECT_EQ (p->getLatencySamples(), juce::roundToInt (latency));
-    for (int c = 0; c < 2; ++c)
-        for (int i = length / 2; i < length; i += 13)
-            ASSERT_NEAR (out.getSample (c, i), ((float) i - latency - 1.0f) * 1.0e-5f, 1.0e-6f) << i;
+        for (int i = length / 2; i < length; ++i)
+            ASSERT_EQ (out.getSample (c, i), input.getSample (c, i - latency)) << i;
 }
 
 TEST_F (OutputStage, MonoLayoutUsesChannelZeroAndTheLeftRingOnly)
@@ -240,7 +332,7 @@ TEST (ProcessorSafety, OutOfRangeDocumentValuesKeepTheOutputFinite)
         { "MaxDepth", "1e30" }, { "InputGain", "-1e30" }, { "OutputGain", "3" }, { "Spread", "-100" }, { "Sync", "2" } };
     for (const auto& [name, value] : values)
         e.setAttribute (name, value);
-    p->applyStateDocument (e);
+    p->applyStateDocument (e, VessmorAudioProcessor::DocumentForm::hostState);
 
     const auto out = processSignal (*p, makeNoise (2, 48000, 1.0f), 256);
     for (int c = 0; c < 2; ++c)

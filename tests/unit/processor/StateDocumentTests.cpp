@@ -116,9 +116,7 @@ TEST (StateDocument, PresetFormHasNoHostOnlyAttributesAndUsesFileTextFormat)
 {
     VessmorAudioProcessor p;
     juce::XmlElement e (state::documentTag);
-    p.writingPresetFile = true;
-    p.writeStateDocument (e);
-    p.writingPresetFile = false;
+    p.writeStateDocument (e, VessmorAudioProcessor::DocumentForm::presetFile);
 
     EXPECT_EQ (e.getNumAttributes(), 16);
     for (auto* name : { "newCurrentWidth", "newCurrentHeight", "isHQ" })
@@ -170,10 +168,9 @@ TEST (StateDocument, HostOnlyFieldsApplyOnlyRightAfterARestore)
         EXPECT_FLOAT_EQ (p.parameters[kHQ]->getValue(), 0.0f);
     }
     {
-        SCOPED_TRACE ("outside the 199 ms window (a preset load) nothing host-only changes");
+        SCOPED_TRACE ("a preset load changes nothing host-only");
         VessmorAudioProcessor p;
-        p.lastStateRestoreTime = juce::Time::getMillisecondCounter() - 250;
-        p.applyStateDocument (e);
+        p.applyStateDocument (e, VessmorAudioProcessor::DocumentForm::presetFile);
         EXPECT_EQ (p.newCurrentWidth.load(), 700);
         EXPECT_FLOAT_EQ (p.parameters[kHQ]->getValue(), 0.0f);
     }
@@ -205,8 +202,7 @@ TEST (StateDocument, MissingAttributesGiveDefaultsAndLockedParametersAreKept)
     e.setAttribute ("rate", "0.75");   // names are case-sensitive
     e.setAttribute ("Mix", "garbage"); // non-numeric reads as 0
     e.setAttribute ("HQ", "1.0");      // HQ is never read from the parameter list
-    p.lastStateRestoreTime = juce::Time::getMillisecondCounter() - 1000;
-    p.applyStateDocument (e);
+    p.applyStateDocument (e, VessmorAudioProcessor::DocumentForm::presetFile);
 
     EXPECT_FLOAT_EQ (p.parameters[kRate]->getValue(), 0.25f);
     EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.5f);
@@ -237,17 +233,16 @@ TEST (StateDocument, NonFiniteValuesReadAsAbsent)
     EXPECT_FLOAT_EQ (p.parameters[kHQ]->getValue(), 0.0f);
 }
 
-TEST (StateDocument, ForeignTagChangesNothingButTheRestoreFlag)
+TEST (StateDocument, ForeignTagChangesNothing)
 {
     VessmorAudioProcessor p;
     p.parameters[kDepth]->setValueNotifyingHost (0.8f);
     juce::XmlElement other ("OtherProduct_Preset");
     other.setAttribute ("Depth", "0.1");
     other.setAttribute ("presetName", "Foreign");
-    p.applyStateDocument (other);
+    p.applyStateDocument (other, VessmorAudioProcessor::DocumentForm::hostState);
     EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.8f);
     EXPECT_EQ (p.getCurrentPresetName(), juce::String());
-    EXPECT_TRUE (p.stateRestoredBeforePrepare) << "set from notYetPrepared even for a foreign tag";
 }
 
 TEST (StateDocument, BrokenBlobsNeverCrashAndChangeNothing)
@@ -315,9 +310,7 @@ TEST (StateDocument, PresetFilesLoadOnlyWithTheRightTag)
     writer.parameters[kSpread]->setValueNotifyingHost (0.75f);
     writer.setCurrentPresetName ("Wide");
     juce::XmlElement e (state::documentTag);
-    writer.writingPresetFile = true;
-    writer.writeStateDocument (e);
-    writer.writingPresetFile = false;
+    writer.writeStateDocument (e, VessmorAudioProcessor::DocumentForm::presetFile);
     const auto good = dir.getChildFile ("Wide.bvp");
     ASSERT_TRUE (good.replaceWithText (state::toPresetFileText (e)));
 
@@ -372,4 +365,67 @@ TEST (StateDocument, RestoreFromAnotherThreadWhileAudioRuns)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
     }
     restorer.join();
+}
+
+TEST (StateDocument, HostAndPresetDocumentsOnOtherThreadsNeverMix)
+{
+    VessmorAudioProcessor p;
+    p.parameters[kHQ]->setValueNotifyingHost (1.0f);
+    p.newCurrentWidth = 900;
+
+    std::atomic<int> hostStatesWithoutHostFields { 0 }, presetsWithHostFields { 0 };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            const auto xml = state::readHostState (block.getData(), (int) block.getSize());
+            if (xml == nullptr || ! xml->hasAttribute ("isHQ") || ! xml->hasAttribute ("newCurrentWidth"))
+                ++hostStatesWithoutHostFields;
+        }
+    });
+    std::thread presets ([&]
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            juce::XmlElement e (state::documentTag);
+            p.writeStateDocument (e, VessmorAudioProcessor::DocumentForm::presetFile);
+            if (e.hasAttribute ("isHQ") || e.hasAttribute ("newCurrentWidth"))
+                ++presetsWithHostFields;
+        }
+    });
+    host.join();
+    presets.join();
+    EXPECT_EQ (hostStatesWithoutHostFields, 0);
+    EXPECT_EQ (presetsWithHostFields, 0);
+}
+
+TEST (StateDocument, PresetLoadsRightAfterAHostRestoreKeepHQAndSize)
+{
+    juce::XmlElement saved (state::documentTag);
+    saved.setAttribute ("isHQ", "1.0");
+    saved.setAttribute ("newCurrentWidth", 900);
+    const auto blob = blobForElement (saved);
+
+    VessmorAudioProcessor writer;
+    writer.parameters[kDepth]->setValueNotifyingHost (0.7f);
+    juce::XmlElement preset (state::documentTag);
+    writer.writeStateDocument (preset, VessmorAudioProcessor::DocumentForm::presetFile);
+
+    VessmorAudioProcessor p;
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 500; ++i)
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+    });
+    std::thread menu ([&]
+    {
+        for (int i = 0; i < 500; ++i)
+            p.applyStateDocument (preset, VessmorAudioProcessor::DocumentForm::presetFile);
+    });
+    host.join();
+    menu.join();
+    EXPECT_FLOAT_EQ (p.parameters[kHQ]->getValue(), 1.0f);
+    EXPECT_EQ (p.newCurrentWidth.load(), 900);
 }

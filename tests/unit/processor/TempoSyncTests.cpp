@@ -1,0 +1,151 @@
+// The LFO keeps time at every engine rate, and a synced sweep follows the host's tempo and song.
+
+#include "ProcessorTestUtils.h"
+#include "dsp/BV_ControlMapping.h"
+
+#include <gtest/gtest.h>
+
+using namespace brevane;
+using namespace vessmor_test;
+
+namespace
+{
+// The rate the oscillator really runs at, from the phase it covers in a quarter of a second,
+// starting near the top of the table where a coarse phase loses the most.
+double measuredRateHz (double engineRate, double hz)
+{
+    BV_QuadratureOsc osc;
+    osc.prepare (engineRate);
+    osc.setRate (hz);
+    const double start = 4000.0;
+    osc.phase = start;
+    const auto steps = (int) (engineRate / 4.0);
+    int wraps = 0;
+    for (int i = 0; i < steps; ++i)
+    {
+        const auto before = osc.phase;
+        osc.advanceTriangle();
+        wraps += osc.phase < before ? 1 : 0;
+    }
+    const auto covered = wraps * (double) BV_QuadratureOsc::tableSize + osc.phase - start;
+    return covered / BV_QuadratureOsc::tableSize / (steps / engineRate);
+}
+} // namespace
+
+TEST (LfoTiming, EveryRateAndDivisionKeepsTimeAtEveryEngineRate)
+{
+    for (const auto hostRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto oversampling : { 1.0, 4.0 })
+        {
+            const auto engineRate = hostRate * oversampling;
+            std::vector<double> rates { freeRunningRateHz (0.0f, 0.5f), freeRunningRateHz (0.5f, 1.0f), freeRunningRateHz (1.0f, 2.0f) };
+            for (const auto beats : syncBeats)
+                for (const auto bpm : { 30.0, 120.0, 300.0 })
+                    rates.push_back (syncedRateHz (bpm, beats));
+
+            for (const auto hz : rates)
+                ASSERT_NEAR (measuredRateHz (engineRate, hz), hz, 1.0e-3 * hz) << hostRate << " Hz x" << oversampling << ", LFO " << hz;
+        }
+}
+
+class TempoSync : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = makePreparedProcessor (48000.0, 256);
+        processor->setPlayHead (&playHead);
+        setParameter (*processor, kSync, 1.0f);
+        selectDivision ("1/4");
+    }
+
+    void selectDivision (const char* name)
+    {
+        auto& rate = *processor->parameters[kRate];
+        setParameter (*processor, kRate, rate.getValueForText (name));
+    }
+
+    void processBlocks (int count)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < count; ++i)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+            if (playHead.info.getIsPlaying())
+                playHead.info.setPpqPosition (*playHead.info.getPpqPosition() + 256.0 / 48000.0 * *playHead.info.getBpm() / 60.0);
+        }
+    }
+
+    double lfoHz() const { return processor->channels[0].oscillator.rateHz; }
+
+    FakePlayHead playHead;
+    std::unique_ptr<VessmorAudioProcessor> processor;
+};
+
+TEST_F (TempoSync, DivisionsAreNoteValuesWhateverTheMetre)
+{
+    playHead.info.setBpm (120.0);
+    for (const auto& [numerator, denominator] : { std::pair { 4, 4 }, { 3, 4 }, { 6, 8 }, { 12, 8 } })
+    {
+        playHead.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { numerator, denominator });
+        processBlocks (1);
+        EXPECT_DOUBLE_EQ (lfoHz(), 2.0) << numerator << "/" << denominator;
+    }
+}
+
+TEST_F (TempoSync, UsesAnyHostTempoWithinASaneRange)
+{
+    struct Case { double bpm, expectedHz; };
+    for (const auto& c : { Case { 90.0, 1.5 }, Case { 5000.0, 999.0 / 60.0 }, Case { 0.01, 1.0 / 60.0 }, Case { -4.0, 1.0 / 60.0 } })
+    {
+        playHead.info.setBpm (c.bpm); // no time signature given
+        processBlocks (1);
+        EXPECT_DOUBLE_EQ (lfoHz(), c.expectedHz) << c.bpm;
+    }
+}
+
+TEST_F (TempoSync, APlayingSweepIsLockedToTheSongPosition)
+{
+    playHead.info.setBpm (120.0);
+    playHead.info.setIsPlaying (true);
+    playHead.info.setPpqPosition (0.0);
+
+    // Every playback of a passage sweeps alike, whatever ran before it.
+    std::vector<double> first, second;
+    for (auto* phases : { &first, &second })
+    {
+        processBlocks (37); // different history each time
+        playHead.info.setPpqPosition (8.0);
+        for (int block = 0; block < 20; ++block)
+        {
+            processBlocks (1);
+            phases->push_back (processor->channels[0].oscillator.phase);
+        }
+        playHead.info.setPpqPosition (123.4);
+    }
+    ASSERT_EQ (first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_NEAR (first[i], second[i], 1.0e-9) << i;
+
+    // A cycle of "1/4" starts on every beat; the right channel keeps its SPREAD offset.
+    setParameter (*processor, kSpread, 0.5f);
+    playHead.info.setPpqPosition (12.0);
+    juce::AudioBuffer<float> buffer (2, 1);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    const auto step = processor->channels[0].oscillator.phaseIncrement; // one sample
+    EXPECT_NEAR (processor->channels[0].oscillator.phase, step, 1.0e-9);
+    EXPECT_NEAR (processor->channels[1].oscillator.phase, step + spreadPhase (0.5f), 1.0e-6);
+}
+
+TEST_F (TempoSync, AStoppedTransportRunsFree)
+{
+    playHead.info.setBpm (120.0);
+    playHead.info.setPpqPosition (8.0);
+    processBlocks (1);
+    const auto phase = processor->channels[0].oscillator.phase;
+    processBlocks (1);
+    EXPECT_NEAR (processor->channels[0].oscillator.phase, phase + 256 * processor->channels[0].oscillator.phaseIncrement, 1.0e-6);
+}
