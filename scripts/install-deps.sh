@@ -9,6 +9,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libgtest-dev libbenchmark-dev
     lilv-utils xvfb xauth python3
+    ardour
     fonts-open-sans fonts-font-awesome
 )
 
