@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -110,6 +112,8 @@ TEST_P (HostBlockPatterns, NoAllocationForAnyBlockSize)
         juce::AudioBuffer<float> view (big.getArrayOfWritePointers(), channels, 0, n);
         setParameter (*p, kDepth, random.nextFloat()); // parameter changes between blocks
         setParameter (*p, kSpread, random.nextFloat());
+        if (n > 0 && round % 10 == 9) // a non-finite or overflowing sample now and then
+            view.setSample (0, n / 2, round == 29 ? 3.0e38f : std::numeric_limits<float>::quiet_NaN());
         processCounted (*p, view);
         ASSERT_TRUE (allFinite (view)) << n;
     }
