@@ -69,14 +69,13 @@ FilmStripKnob::FilmStripKnob (const juce::Image& strip, juce::AudioProcessorPara
     contextMenu = std::make_unique<BV_ControlContextualMenu> (parameter);
     addAndMakeVisible (*contextMenu);
 
-    addKeyListener (this);
-    setWantsKeyboardFocus (true);
+    // Keys belong to the host (space runs its transport); a knob moves only under the mouse.
+    setWantsKeyboardFocus (false);
 }
 
 FilmStripKnob::~FilmStripKnob()
 {
     stopTimer();
-    removeKeyListener (this);
 
     // Bubble and field are children of another component; take them out before deleting.
     if (popupDisplay != nullptr)

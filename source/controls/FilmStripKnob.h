@@ -19,7 +19,6 @@ int filmStripFrameFor (double proportion, int numFrames) noexcept;
 // the owner does that from its slider-listener callbacks, which see every user change as a
 // drag start / value change / drag end sequence.
 class FilmStripKnob : public juce::Slider,
-                      public juce::KeyListener,
                       public juce::Timer
 {
 public:
@@ -84,9 +83,6 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void lookAndFeelChanged() override;
     void timerCallback() override;
-
-    using juce::Component::keyPressed;
-    bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 

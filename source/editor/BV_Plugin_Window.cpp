@@ -86,6 +86,22 @@ BV_Plugin_Window::BV_Plugin_Window (VessmorAudioProcessor& p) : processor (&p)
     addChildComponent (*aboutBox);
 
     settingsWindow = std::make_unique<BV_SettingsWindow> (*this, *p.settings);
+
+    leaveKeysToTheHost (*this);
+}
+
+void BV_Plugin_Window::leaveKeysToTheHost (juce::Component& component)
+{
+    // Keys belong to the host (space runs its transport): no control of the pedal takes the
+    // keyboard focus, so a key never moves a knob, flips a switch or picks a menu item, and a
+    // menu that has closed can't act on the next arrow key. Text fields opened on purpose
+    // take the focus for as long as they are open.
+    for (auto* child : component.getChildren())
+    {
+        child->setWantsKeyboardFocus (false);
+        child->setMouseClickGrabsKeyboardFocus (false);
+        leaveKeysToTheHost (*child);
+    }
 }
 
 BV_Plugin_Window::~BV_Plugin_Window()

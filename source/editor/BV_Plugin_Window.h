@@ -99,6 +99,7 @@ public:
     static juce::PopupMenu makeLogoMenu();
 
 private:
+    static void leaveKeysToTheHost (juce::Component&);
     void createHeader();
     void createControlStrip();
     void markPresetModified();

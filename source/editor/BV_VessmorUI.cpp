@@ -55,8 +55,6 @@ BV_VessmorUI::BV_VessmorUI (ParameterMap& map) : parameterMap (&map)
     depthKnob = makeKnob ("Depth", "depthSlider");
 
     lamp = std::make_unique<BV_Animation> (embeddedImage (VessmorBinaryData::lamp_png, VessmorBinaryData::lamp_pngSize), 2);
-    lamp->addKeyListener (lamp.get());
-    lamp->setWantsKeyboardFocus (true);
     addAndMakeVisible (*lamp);
     lamp->setSliderStyle (juce::Slider::RotaryVerticalDrag);
     lamp->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -65,8 +63,6 @@ BV_VessmorUI::BV_VessmorUI (ParameterMap& map) : parameterMap (&map)
     const auto up = embeddedImage (VessmorBinaryData::footswitch_up_png, VessmorBinaryData::footswitch_up_pngSize);
     const auto down = embeddedImage (VessmorBinaryData::footswitch_down_png, VessmorBinaryData::footswitch_down_pngSize);
     footswitch = std::make_unique<BV_ImageButton> (findParameter ("Power"));
-    footswitch->addKeyListener (footswitch.get());
-    footswitch->setWantsKeyboardFocus (true);
     addAndMakeVisible (*footswitch);
     footswitch->setImages (true, true, true,
                            up, 1.0f, juce::Colours::transparentBlack,

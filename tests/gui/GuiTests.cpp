@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 
 #include <X11/Xlib.h>
+#undef KeyPress // an X11 event number; the tests mean juce::KeyPress
 
 using namespace brevane;
 
@@ -120,6 +121,47 @@ TEST_F (GuiEditor, SettingsItemShowsTheSettingsWindowOnTopAroundTheEditor)
     window().performLogoMenuItem (BV_Plugin_Window::settingsItem);
     pump();
     EXPECT_TRUE (documentWindow.isVisible());
+}
+
+TEST_F (GuiEditor, KeysReachTheHostAfterAClickOnAnyControl)
+{
+    // A real click through the window, then the keys a player presses next. None may move a
+    // value, open a page or pick a menu item: they belong to the host (space runs its transport).
+    auto& pedal = window().getPedal();
+    std::vector<juce::Component*> controls { &window().getLogoMenu(), &window().getPresetMenu(), &pedal.getRateKnob(),
+                                             &pedal.getDepthKnob(), &pedal.getFootswitch(), &window().getHqButton(),
+                                             &window().getSyncButton(), &window().getStripKnob (layout::stripMix) };
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (auto* control : controls)
+    {
+        const auto at = editor->getLocalPoint (control, control->getLocalBounds().getCentre()).toFloat();
+        const auto time = juce::Time::currentTimeMillis();
+        using Source = juce::MouseInputSource::InputSourceType;
+        peer->handleMouseEvent (Source::mouse, at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, time);
+        peer->handleMouseEvent (Source::mouse, at, juce::ModifierKeys(), 0.0f, 0.0f, time + 50);
+        pump();
+        juce::PopupMenu::dismissAllActiveMenus(); // as Escape does
+        pump();
+
+        std::vector<float> before;
+        for (auto* p : processor->parameters)
+            before.push_back (p->getValue());
+        const auto pagesBefore = dialogs.webPages.size();
+        const auto gesturesBefore = host.begun.size();
+
+        for (auto key : { juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::rightKey, juce::KeyPress::leftKey,
+                          juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
+            EXPECT_FALSE (peer->handleKeyPress (juce::KeyPress (key))) << control->getName() << ": key " << key;
+        pump();
+
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ (processor->parameters[i]->getValue(), before[i]) << control->getName() << ": parameter " << i;
+        EXPECT_EQ (dialogs.webPages.size(), pagesBefore) << control->getName();
+        EXPECT_EQ (host.begun.size(), gesturesBefore) << control->getName();
+        EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << control->getName() << ": a key opened a menu";
+    }
 }
 
 TEST_F (GuiEditor, BigSizeResizesThePeer)

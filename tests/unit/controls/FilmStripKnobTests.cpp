@@ -280,10 +280,9 @@ TEST_F (FilmStripKnobTest, ValueChangeClosesTheField)
     EXPECT_FALSE (knob->isPopupEditorShowing());
 }
 
-TEST_F (FilmStripKnobTest, IsItsOwnKeyListenerAndConsumesNoKey)
+TEST_F (FilmStripKnobTest, LeavesTheKeyboardToTheHost)
 {
-    EXPECT_TRUE (knob->getWantsKeyboardFocus());
-    EXPECT_FALSE (knob->keyPressed (juce::KeyPress (juce::KeyPress::upKey), knob.get()));
+    EXPECT_FALSE (knob->getWantsKeyboardFocus());
 }
 
 //==============================================================================

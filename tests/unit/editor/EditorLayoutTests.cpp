@@ -2,6 +2,9 @@
 
 #include "editor/BV_EditorLayout.h"
 
+#include <functional>
+#include <typeinfo>
+
 using namespace brevane;
 using vessmor::test::EditorFixture;
 
@@ -174,3 +177,16 @@ TEST (EditorLayoutTables, StripFollowsTheWindowWidth)
     EXPECT_EQ (wide.outputMeter.getX(), 1430);
 }
 } // namespace
+
+TEST_F (EditorLayout, NoControlTakesTheKeyboard)
+{
+    std::function<void (juce::Component&)> check = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            EXPECT_FALSE (child->getWantsKeyboardFocus()) << child->getName() << " (" << typeid (*child).name() << ")";
+            check (*child);
+        }
+    };
+    check (*editor);
+}
