@@ -40,6 +40,10 @@ void pluginLookAndFeel::applyTheme (Colour dark, Colour light)
     setColour (Slider::textBoxHighlightColourId, l);
     setColour (Slider::textBoxTextColourId, l);
     setColour (TextEditor::textColourId, l);
+    setColour (TextEditor::backgroundColourId, d);
+    setColour (TextEditor::highlightColourId, light.withAlpha ((uint8) 0x80));
+    setColour (TextEditor::highlightedTextColourId, dark);
+    setColour (CaretComponent::caretColourId, light);
 }
 
 void pluginLookAndFeel::fillTextEditorBackground (Graphics& g, int width, int height, TextEditor& editor)
@@ -200,7 +204,9 @@ Font pluginLookAndFeel::getLabelFont (Label& label)
     if (name == "presetMenu")
         return brevane::fonts::myFont (28.0f);
     if (name == "about_contentBox" || name == "about_versionLabel" || name == "about_footerLabel")
-        return brevane::fonts::myFont (20.0f);
+        return brevane::fonts::myFont (28.0f); // as large as the preset name in the header
+    if (name == "about_title")
+        return brevane::fonts::myFont (44.0f, true);
 
     return brevane::fonts::myFont (24.0f); // "about_title" and every other label
 }

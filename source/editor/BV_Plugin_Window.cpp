@@ -19,8 +19,8 @@ using namespace brevane;
 
 namespace
 {
-    const juce::Colour themeDark (0xff3f3f3f);
-    const juce::Colour themeLight (0xfff0e9de);
+    const juce::Colour themeDark (theme::dark);
+    const juce::Colour themeLight (theme::light);
     const juce::Colour helpBubbleBackground (0xd93f3f3f);
     const juce::Colour helpBubbleForeground (0xd9f0e9de);
     const juce::Colour knobBackground (0xccaba69e);
@@ -88,6 +88,9 @@ BV_Plugin_Window::BV_Plugin_Window (VessmorAudioProcessor& p) : processor (&p)
     settingsWindow = std::make_unique<BV_SettingsWindow> (*this, *p.settings);
 
     leaveKeysToTheHost (*this);
+
+    // The first paint already shows the lamp, the knobs and the switches where they stand.
+    showParameterValues();
 }
 
 void BV_Plugin_Window::leaveKeysToTheHost (juce::Component& component)
@@ -491,7 +494,11 @@ void BV_Plugin_Window::refreshWindow()
     BV_ControlContextualMenu::applyUnlockAllRequests (parameters);
 
     newsPanel->refresh();
+    showParameterValues();
+}
 
+void BV_Plugin_Window::showParameterValues()
+{
     pedal->refreshFromParameters();
 
     for (size_t i = 0; i < stripKnobs.size(); ++i)

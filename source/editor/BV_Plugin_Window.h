@@ -100,6 +100,7 @@ public:
 
 private:
     static void leaveKeysToTheHost (juce::Component&);
+    void showParameterValues();
     void createHeader();
     void createControlStrip();
     void markPresetModified();

@@ -23,6 +23,7 @@ namespace
 BV_VessmorUI::BV_VessmorUI (ParameterMap& map) : parameterMap (&map)
 {
     panelLookAndFeel = std::make_unique<pluginLookAndFeel>();
+    panelLookAndFeel->applyTheme (juce::Colour (theme::dark), juce::Colour (theme::light));
     setLookAndFeel (panelLookAndFeel.get());
 
     face = embeddedImage (VessmorBinaryData::pedal_face_png, VessmorBinaryData::pedal_face_pngSize);

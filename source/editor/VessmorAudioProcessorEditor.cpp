@@ -13,16 +13,17 @@ VessmorAudioProcessorEditor::VessmorAudioProcessorEditor (VessmorAudioProcessor&
     window->setBounds (0, 0, layout::designWidth, layout::designHeight);
 
     corner = std::make_unique<BV_ResizableCornerComponent> (this, &constrainer);
+    corner->setLookAndFeel (&window->getLookAndFeel()); // our corner, not the stock one
     corner->setDoubleClickSize (layout::defaultEditorWidth, layout::defaultEditorHeight);
     addAndMakeVisible (*corner);
     corner->setAlpha (0.0f);
 
-    const auto size = initialSize (p);
-    setBounds (getX(), getY(), size.x, size.y);
-
     constrainer.setSizeLimits (layout::minEditorWidth, layout::minEditorHeight,
                                layout::maxEditorWidth, layout::maxEditorHeight);
     constrainer.setFixedAspectRatio ((double) ((float) layout::defaultEditorWidth / (float) layout::defaultEditorHeight));
+
+    const auto size = initialSize (p, constrainer);
+    setBounds (getX(), getY(), size.x, size.y);
     setConstrainer (&constrainer);
 
     startTimer (50);
@@ -43,7 +44,8 @@ VessmorAudioProcessorEditor::~VessmorAudioProcessorEditor()
     window.reset();
 }
 
-juce::Point<int> VessmorAudioProcessorEditor::initialSize (const VessmorAudioProcessor& p)
+juce::Point<int> VessmorAudioProcessorEditor::initialSize (const VessmorAudioProcessor& p,
+                                                           juce::ComponentBoundsConstrainer& constrainer)
 {
     int w = p.newCurrentWidth.load();
     int h = p.newCurrentHeight.load();
@@ -55,9 +57,12 @@ juce::Point<int> VessmorAudioProcessorEditor::initialSize (const VessmorAudioPro
     }
 
     // The settings file may hold an empty or broken size; a zero-sized editor cannot be
-    // grabbed to resize it, so keep every size within the limits the constrainer enforces.
-    return { juce::jlimit (layout::minEditorWidth, layout::maxEditorWidth, w),
-             juce::jlimit (layout::minEditorHeight, layout::maxEditorHeight, h) };
+    // grabbed to resize it, and one off the pedal's proportions would cut the window off.
+    // The constrainer a resize goes through decides here too.
+    juce::Rectangle<int> bounds (juce::jlimit (layout::minEditorWidth, layout::maxEditorWidth, w),
+                                 juce::jlimit (layout::minEditorHeight, layout::maxEditorHeight, h));
+    constrainer.checkBounds (bounds, bounds, juce::Rectangle<int> (0, 0, 1 << 16, 1 << 16), false, false, false, false);
+    return bounds.getBottomRight();
 }
 
 float VessmorAudioProcessorEditor::getScale() const noexcept

@@ -24,7 +24,7 @@ public:
 
     // The size the editor opens at: the saved size when "Save GUI Size" is on, else the
     // processor's last size, kept within the limits.
-    static juce::Point<int> initialSize (const VessmorAudioProcessor&);
+    static juce::Point<int> initialSize (const VessmorAudioProcessor&, juce::ComponentBoundsConstrainer&);
 
     // One refresh tick, the same the timer runs.
     void timerCallback() override;

@@ -1,5 +1,7 @@
 #include "BV_ControlContextualMenu.h"
 
+#include "controls/pluginLookAndFeel.h"
+
 namespace brevane
 {
 
@@ -13,9 +15,17 @@ BV_ControlContextualMenu::BV_ControlContextualMenu (BV_FloatParameterBase* param
 
 juce::PopupMenu BV_ControlContextualMenu::buildMenu() const
 {
+    // The window's look, whatever the control's own: its menus open inside the editor and
+    // scale with it, in the theme's colours and a font as large as the header's.
     juce::PopupMenu menu;
-    if (auto* control = getParentComponent())
-        menu.setLookAndFeel (&control->getLookAndFeel());
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+    {
+        if (auto* look = dynamic_cast<pluginLookAndFeel*> (&c->getLookAndFeel()))
+        {
+            menu.setLookAndFeel (look);
+            break;
+        }
+    }
 
     if (parameter == nullptr)
         return menu;

@@ -4,6 +4,7 @@
 #include "controls/BV_SmallControls.h"
 
 #include "VessmorBinaryData.h"
+#include "VessmorBuildYear.h"
 
 namespace brevane
 {
@@ -48,15 +49,15 @@ BV_AboutGUI::BV_AboutGUI()
 
     setUpLabel (footerLabel, "about_footerLabel");
     footerLabel.setJustificationType (juce::Justification::centred);
-    footerLabel.setText (footerText (juce::Time::getCompilationDate()), juce::dontSendNotification);
+    footerLabel.setText (footerText (buildDate()), juce::dontSendNotification);
     addAndMakeVisible (footerLabel);
 
     closeButton = std::make_unique<BV_TextButton> (juce::Colours::white, juce::Colours::white);
     closeButton->setName ("about_closeButton");
-    closeButton->setButtonText ({});
+    closeButton->setButtonText (juce::CharPointer_UTF8 ("\xc3\x97")); // a plain multiplication sign: "close"
     closeButton->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     closeButton->setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    closeButton->setButtonFont (fonts::myFont (24.0f));
+    closeButton->setButtonFont (fonts::myFont (48.0f));
     closeButton->addListener (this);
     addAndMakeVisible (*closeButton);
 }
@@ -78,6 +79,11 @@ juce::String BV_AboutGUI::descriptionText()
     return juce::String ("Analog modeled vintage chorus pedal.") + crlf + crlf
          + "Concept, DSP, programming and GUI by the Brevane team." + crlf + crlf
          + "Please visit brevane.audio to review the terms of use of this product and to get support.";
+}
+
+juce::Time BV_AboutGUI::buildDate()
+{
+    return juce::Time (VESSMOR_BUILD_YEAR, 0, 1, 12, 0);
 }
 
 juce::String BV_AboutGUI::footerText (juce::Time buildDate)
@@ -102,12 +108,13 @@ void BV_AboutGUI::paint (juce::Graphics& g)
 
 void BV_AboutGUI::resized()
 {
+    // Text as large as the header's, each block with room for its lines unsquashed.
     const int w = getWidth();
-    titleLabel.setBounds (0, 100, w, 30);
-    versionLabel.setBounds (0, titleLabel.getY() + 36, w, 80);
-    contentBox.setBounds (10, 200, w - 10, 320);
-    footerLabel.setBounds (0, 640, w, 30);
-    closeButton->setBounds (w - 50, 0, 48, 48);
+    titleLabel.setBounds (0, 70, w, 52);
+    versionLabel.setBounds (0, 126, w, 110);
+    contentBox.setBounds (20, 250, w - 40, 330);
+    footerLabel.setBounds (0, 690, w, 44);
+    closeButton->setBounds (w - 64, 4, 60, 60);
 }
 
 void BV_AboutGUI::close()
@@ -125,6 +132,29 @@ void BV_AboutGUI::buttonClicked (juce::Button*)
 BV_NewAboutComponent::BV_NewAboutComponent()
 {
     addAndMakeVisible (panel);
+}
+
+void BV_NewAboutComponent::visibilityChanged()
+{
+    // While the box is up it takes Escape; once it is gone, keys go back to the host.
+    setWantsKeyboardFocus (isVisible());
+    if (isVisible() && isShowing())
+        grabKeyboardFocus();
+}
+
+bool BV_NewAboutComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    setVisible (false);
+    return true;
+}
+
+void BV_NewAboutComponent::mouseDown (const juce::MouseEvent&)
+{
+    // Only clicks beside the panel reach the veil.
+    setVisible (false);
 }
 
 void BV_NewAboutComponent::paint (juce::Graphics& g)

@@ -22,6 +22,7 @@ public:
     static juce::String versionText();
     static juce::String descriptionText();
     static juce::String footerText (juce::Time buildDate);
+    static juce::Time buildDate();
 
     juce::Label titleLabel, versionLabel, contentBox, footerLabel;
     std::unique_ptr<BV_TextButton> closeButton;
@@ -41,13 +42,18 @@ private:
 class BV_NewAboutComponent : public juce::Component
 {
 public:
-    static constexpr int panelWidth = 570;
-    static constexpr int panelHeight = 680;
+    static constexpr int panelWidth = 700;
+    static constexpr int panelHeight = 750;
 
     BV_NewAboutComponent();
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    // Escape or a click beside the panel closes the box, as its close button does.
+    void visibilityChanged() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
 
     BV_AboutGUI& getPanel() noexcept { return panel; }
 

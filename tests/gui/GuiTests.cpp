@@ -4,6 +4,10 @@
 #include <X11/Xlib.h>
 #undef KeyPress // an X11 event number; the tests mean juce::KeyPress
 
+#include <cmath>
+#include <functional>
+#include <tuple>
+
 using namespace brevane;
 
 namespace
@@ -161,6 +165,119 @@ TEST_F (GuiEditor, KeysReachTheHostAfterAClickOnAnyControl)
         EXPECT_EQ (dialogs.webPages.size(), pagesBefore) << control->getName();
         EXPECT_EQ (host.begun.size(), gesturesBefore) << control->getName();
         EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << control->getName() << ": a key opened a menu";
+    }
+}
+
+namespace
+{
+// What a reader sees of text in a rendered area: the tallest band of rows holding text pixels
+// (light on the dark theme), and the contrast of the lightest pixel against the darkest.
+struct RenderedText
+{
+    int heightPixels = 0;
+    double contrast = 0.0;
+};
+
+double luminance (juce::Colour c)
+{
+    auto channel = [] (juce::uint8 v)
+    {
+        const auto x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+RenderedText measureText (const juce::Image& image)
+{
+    RenderedText result;
+    double lightest = 0.0, darkest = 1.0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto l = luminance (image.getPixelAt (x, y));
+            lightest = juce::jmax (lightest, l);
+            darkest = juce::jmin (darkest, l);
+        }
+    result.contrast = (lightest + 0.05) / (darkest + 0.05);
+
+    // Ink: pixels a quarter of the way from the background towards the text colour (small
+    // anti-aliased glyphs rarely reach it in full); a row lit all across is a frame, not text.
+    const auto threshold = darkest + 0.25 * (lightest - darkest);
+    int run = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        int inkPixels = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            inkPixels += luminance (image.getPixelAt (x, y)) > threshold ? 1 : 0;
+        const bool ink = inkPixels > 0 && inkPixels < image.getWidth() * 7 / 10;
+        run = ink ? run + 1 : 0;
+        result.heightPixels = juce::jmax (result.heightPixels, run);
+    }
+    return result;
+}
+
+// The editor's pixels over a component, at the size they reach the screen.
+juce::Image renderedArea (juce::Component& editor, juce::Component& c)
+{
+    return editor.createComponentSnapshot (editor.getLocalArea (&c, c.getLocalBounds()), true, 1.0f);
+}
+
+// The component a menu or bubble added under `parent` since `before` was taken.
+juce::Component* newChild (juce::Component& parent, const juce::Array<juce::Component*>& before)
+{
+    for (auto* child : parent.getChildren())
+        if (! before.contains (child) && child->isVisible())
+            return child;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (GuiEditor, MenusAndBubblesReadAtLeastAsLargeAsTheHeaderAtEverySize)
+{
+    processor->setCurrentPresetName ("00 - INIT");
+    window().getPresetMenu().getLibrary().syncWithProcessor();
+    for (const auto size : { BV_Plugin_Window::sizeSmall, BV_Plugin_Window::sizeDefault, BV_Plugin_Window::sizeBig })
+    {
+        window().performLogoMenuItem (size);
+        pump();
+        const auto header = measureText (renderedArea (*editor, window().getPresetMenu()));
+        ASSERT_GT (header.heightPixels, 2) << "size " << size;
+
+        auto& stripKnob = window().getStripKnob (layout::stripMix);
+        auto& pedalKnob = window().getPedal().getRateKnob();
+        const std::tuple<const char*, juce::Component*, std::function<void()>> menus[] = {
+            { "strip knob menu", &window(), [&] { stripKnob.getContextMenu()->show(); } },
+            { "pedal knob menu", &window().getPedal(), [&] { pedalKnob.getContextMenu()->show(); } },
+            { "logo menu", &window(), [&] { window().getLogoMenu().showPopup(); } },
+        };
+        for (const auto& [name, parent, open] : menus)
+        {
+            const auto before = parent->getChildren();
+            open();
+            pump();
+            auto* menu = newChild (*parent, before);
+            ASSERT_NE (menu, nullptr) << name << " opened inside the editor";
+            const auto text = measureText (renderedArea (*editor, *menu));
+            EXPECT_GE (text.heightPixels, header.heightPixels) << name << ", size " << size;
+            EXPECT_GE (text.contrast, 4.5) << name << ", size " << size;
+            juce::PopupMenu::dismissAllActiveMenus();
+            pump();
+        }
+
+        // The value bubble of a pedal knob, as the mouse shows it.
+        pedalKnob.mouseEnter (rightClickOn (pedalKnob));
+        pump();
+        juce::Component* bubble = nullptr;
+        for (auto* child : window().getPedal().getChildren())
+            if (dynamic_cast<FilmStripKnob::KnobPopupDisplayComponent*> (child) != nullptr && child->isVisible())
+                bubble = child;
+        ASSERT_NE (bubble, nullptr) << "value bubble";
+        const auto text = measureText (renderedArea (*editor, *bubble));
+        EXPECT_GE (text.heightPixels, header.heightPixels) << "value bubble, size " << size;
+        EXPECT_GE (text.contrast, 4.5) << "value bubble, size " << size;
+        pedalKnob.mouseExit (rightClickOn (pedalKnob));
+        pump();
     }
 }
 

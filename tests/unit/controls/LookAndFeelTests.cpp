@@ -35,10 +35,10 @@ TEST_P (LabelFontByName, UsesMyFontRegularAtTheNamedSize)
 
 INSTANTIATE_TEST_SUITE_P (Names, LabelFontByName, ::testing::Values (
     LabelFontCase { "presetMenu", 28.0f },
-    LabelFontCase { "about_title", 24.0f },
-    LabelFontCase { "about_contentBox", 20.0f },
-    LabelFontCase { "about_versionLabel", 20.0f },
-    LabelFontCase { "about_footerLabel", 20.0f },
+    LabelFontCase { "about_title", 44.0f },
+    LabelFontCase { "about_contentBox", 28.0f },
+    LabelFontCase { "about_versionLabel", 28.0f },
+    LabelFontCase { "about_footerLabel", 28.0f },
     LabelFontCase { "IN", 24.0f },
     LabelFontCase { "", 24.0f }));
 
@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P (Ids, ThemeColours, ::testing::Values (
     ThemeCase { juce::Slider::textBoxBackgroundColourId, 0xf23f3f3f },
     ThemeCase { juce::Slider::textBoxTextColourId, 0xf2f0e9de },
     ThemeCase { juce::TextEditor::textColourId, 0xf2f0e9de },
-    ThemeCase { juce::CaretComponent::caretColourId, 0xffdedddd }));
+    ThemeCase { juce::TextEditor::backgroundColourId, 0xf23f3f3f },
+    ThemeCase { juce::CaretComponent::caretColourId, 0xfff0e9de }));
 
 //==============================================================================
 namespace

@@ -190,3 +190,23 @@ TEST_F (EditorLayout, NoControlTakesTheKeyboard)
     };
     check (*editor);
 }
+
+TEST_F (EditorLayout, PedalCornerAndWindowShareOneTheme)
+{
+    // The typed-entry field and value bubbles of the pedal, and the resize corner, look like
+    // the rest of the window (the pedal's field once had an invisible caret on white).
+    auto& windowLook = window().getLookAndFeel();
+    auto& pedalLook = window().getPedal().getLookAndFeel();
+    for (const auto id : { (int) juce::BubbleComponent::backgroundColourId, (int) juce::BubbleComponent::outlineColourId,
+                           (int) juce::TooltipWindow::textColourId, (int) juce::TextEditor::backgroundColourId,
+                           (int) juce::TextEditor::textColourId, (int) juce::CaretComponent::caretColourId,
+                           (int) juce::Slider::textBoxBackgroundColourId, (int) juce::PopupMenu::backgroundColourId })
+        EXPECT_EQ (pedalLook.findColour (id), windowLook.findColour (id)) << std::hex << id;
+
+    juce::Component* corner = nullptr;
+    for (auto* child : editor->getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            corner = child;
+    ASSERT_NE (corner, nullptr);
+    EXPECT_EQ (&corner->getLookAndFeel(), &windowLook);
+}

@@ -129,9 +129,12 @@ TEST_P (EditorInitialSize, FollowsTheSaveGuiSizeOptionAndStaysWithinLimits)
 INSTANTIATE_TEST_SUITE_P (EditorScaling, EditorInitialSize, ::testing::Values (
     InitialSizeCase { "stateSize",            false, 1050, 810, 933, 720, 933, 720 },
     InitialSizeCase { "savedSize",            true,  1050, 810, 700, 540, 1050, 810 },
-    InitialSizeCase { "savedSizeDefault",     true,  960,  540, 700, 540, 960, 540 },
+    // Stored sizes off the pedal's proportions go through the constrainer, as a resize would:
+    // otherwise the window shows the pedal scaled by its width with the bottom cut off.
+    InitialSizeCase { "savedSizeDefault",     true,  960,  540, 700, 540, 960, 741 },
+    InitialSizeCase { "savedSizeWide",        true,  1050, 360, 700, 540, 1050, 810 },
     // An empty "savedWidth" reads as 0; such an editor could never be grabbed again.
-    InitialSizeCase { "savedSizeZero",        true,  0,    -4,  700, 540, 466, 360 },
+    InitialSizeCase { "savedSizeZero",        true,  0,    -4,  700, 540, 467, 360 },
     InitialSizeCase { "stateSizeTooLarge",    false, 0,    0,   5000, 5000, 1050, 810 }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
