@@ -1,5 +1,6 @@
 // Tests that need a real window on a display; CTest runs this binary under xvfb-run.
 #include "EditorTestSupport.h"
+#include "ReadmePictures.h"
 
 #include <X11/Xlib.h>
 #undef KeyPress // an X11 event number; the tests mean juce::KeyPress
@@ -279,6 +280,28 @@ TEST_F (GuiEditor, MenusAndBubblesReadAtLeastAsLargeAsTheHeaderAtEverySize)
         pedalKnob.mouseExit (rightClickOn (pedalKnob));
         pump();
     }
+}
+
+TEST (ReadmePictures, ThePresetMenuOpenOverThePedal)
+{
+    const vessmor::test::InstalledFactoryBank bank;
+    ASSERT_TRUE (bank.installed);
+    VessmorAudioProcessor processor;
+    std::unique_ptr<VessmorAudioProcessorEditor> editor (static_cast<VessmorAudioProcessorEditor*> (processor.createEditor()));
+    editor->setTopLeftPosition (100, 100);
+    editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible (true);
+    editor->toFront (true);
+    vessmor::test::showSignalOnMeters (processor, editor->getWindow());
+    editor->timerCallback();
+    pump();
+
+    editor->getWindow().getPresetMenu().showPopup();
+    pump();
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pump();
+    vessmor::test::checkReadmePicture (image, "docs/screenshot-presets.png");
 }
 
 TEST_F (GuiEditor, BigSizeResizesThePeer)

@@ -1,9 +1,10 @@
 #include "EditorTestSupport.h"
+#include "ReadmePictures.h"
 
 #include <cstdlib>
 
 using namespace brevane;
-using vessmor::test::EditorFixture;
+using namespace vessmor::test;
 
 namespace
 {
@@ -41,24 +42,6 @@ RegionStats statsOf (const juce::Image& image, juce::Rectangle<int> area)
     s.meanSaturation = saturation / n;
     s.brightnessDeviation = std::sqrt (std::max (0.0, sumSquares / n - s.meanBrightness * s.meanBrightness));
     return s;
-}
-
-// The checkout the test binary was built from: the first folder above it holding the sources.
-juce::File sourceTree()
-{
-    for (auto dir = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-         dir != dir.getParentDirectory(); dir = dir.getParentDirectory())
-        if (dir.getChildFile ("source/editor/BV_Plugin_Window.h").existsAsFile())
-            return dir;
-    return {};
-}
-
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 class EditorSnapshot : public EditorFixture, public ::testing::WithParamInterface<int>
@@ -99,13 +82,6 @@ TEST_P (EditorSnapshot, RendersPedalStripAndMeters)
                          .getChildFile ("snapshots/editor-" + juce::String (width) + "x" + juce::String (height) + ".png");
     EXPECT_TRUE (writePng (image, out)) << out.getFullPathName();
 
-    if (width == 700 && juce::String (std::getenv ("VESSMOR_UPDATE_SCREENSHOT")) == "1")
-    {
-        const auto tree = sourceTree();
-        ASSERT_NE (tree, juce::File());
-        EXPECT_TRUE (writePng (image, tree.getChildFile ("docs/screenshot.png")));
-    }
-
     // Regions in design coordinates, scaled as the window is.
     const float scale = editor->getScale();
     auto region = [scale] (int x, int y, int w, int h)
@@ -132,6 +108,18 @@ TEST_P (EditorSnapshot, RendersPedalStripAndMeters)
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorSnapshot, EditorSnapshot, ::testing::Values (700, 1050));
+
+TEST (ReadmePictures, TheWindowAsInstalled)
+{
+    const InstalledFactoryBank bank;
+    ASSERT_TRUE (bank.installed);
+    VessmorAudioProcessor processor;
+    ASSERT_EQ (processor.getCurrentPresetName(), juce::String ("00 - INIT"));
+    std::unique_ptr<VessmorAudioProcessorEditor> editor (static_cast<VessmorAudioProcessorEditor*> (processor.createEditor()));
+    showSignalOnMeters (processor, editor->getWindow());
+    editor->timerCallback();
+    checkReadmePicture (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "docs/screenshot.png");
+}
 
 TEST_F (EditorFixture, AboutBoxRendersOverTheEditor)
 {
