@@ -1,5 +1,12 @@
 #include "BV_FrameworkFiles.h"
 
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace brevane
 {
 
@@ -100,9 +107,64 @@ int readLeadingInt (const juce::String& text)
     return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), result);
 }
 
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+std::optional<juce::String> readFileText (const juce::File& file, size_t maxBytes)
 {
-    return file.existsAsFile() ? parseXmlText (file.loadFileAsString()) : nullptr;
+   #if JUCE_WINDOWS
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxBytes)
+        return std::nullopt;
+
+    juce::FileInputStream in (file);
+    juce::MemoryOutputStream text;
+    if (! in.openedOk() || text.writeFromInputStream (in, (juce::int64) maxBytes + 1) > (juce::int64) maxBytes)
+        return std::nullopt;
+
+    return text.toString();
+   #else
+    const auto path = file.getFullPathName();
+    struct stat info {};
+
+    // Looked at before opening as well: opening a device can have effects of its own.
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode) || (juce::uint64) info.st_size > maxBytes)
+        return std::nullopt;
+
+    // Should a FIFO have taken the file's place since, opening it does not wait for a writer.
+    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+
+    std::optional<juce::String> result;
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+    {
+        // The size may have grown since the stat: the cap holds for what is read.
+        juce::MemoryOutputStream text;
+        char buffer[8192];
+        ssize_t n = 0;
+
+        while (text.getDataSize() <= maxBytes)
+        {
+            n = ::read (fd, buffer, sizeof (buffer));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            text.write (buffer, (size_t) n);
+        }
+
+        // Same decoding as File::loadFileAsString.
+        if (n == 0 && text.getDataSize() <= maxBytes)
+            result = text.toString();
+    }
+
+    ::close (fd);
+    return result;
+   #endif
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, size_t maxBytes)
+{
+    const auto text = readFileText (file, maxBytes);
+    return text.has_value() ? parseXmlText (*text) : nullptr;
 }
 
 } // namespace brevane
