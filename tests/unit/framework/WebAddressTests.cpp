@@ -18,15 +18,16 @@ juce::String describe (const char* expected)
     return expected != nullptr ? juce::String (expected) : juce::String ("refused");
 }
 
-struct ParseCase
+// A text to read, or a Location to resolve, and the address expected from it.
+struct AddressCase
 {
     const char* text;
     const char* expected; // nullptr: refused
 };
 
-std::ostream& operator<< (std::ostream& os, const ParseCase& c) { return os << c.text; }
+std::ostream& operator<< (std::ostream& os, const AddressCase& c) { return os << c.text; }
 
-class WebAddressParse : public ::testing::TestWithParam<ParseCase> {};
+class WebAddressParse : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P (WebAddressParse, AcceptsOnlyStrictHttpAddressesInTheirEncodedForm)
 {
@@ -37,96 +38,88 @@ INSTANTIATE_TEST_SUITE_P (
     Web, WebAddressParse,
     ::testing::Values (
         // Kept as they are, but for the scheme, the host's case and a default port.
-        ParseCase { "https://brevane.example/a?b=c&d=e#f", "https://brevane.example/a?b=c&d=e#f" },
-        ParseCase { "HTTP://Brevane.EXAMPLE:80/Path", "http://brevane.example/Path" },
-        ParseCase { "https://brevane.example:8443", "https://brevane.example:8443" },
-        ParseCase { "http://127.0.0.2:8080?q", "http://127.0.0.2:8080?q" },
-        ParseCase { "http://[::1]:81/x", "http://[::1]:81/x" },
-        ParseCase { "https://a.example/~x/-_.!$&'()*+,;=:@/?%2F%aB", "https://a.example/~x/-_.!$&'()*+,;=:@/?%2F%aB" },
+        AddressCase { "https://brevane.example/a?b=c&d=e#f", "https://brevane.example/a?b=c&d=e#f" },
+        AddressCase { "HTTP://Brevane.EXAMPLE:80/Path", "http://brevane.example/Path" },
+        AddressCase { "https://brevane.example:8443", "https://brevane.example:8443" },
+        AddressCase { "http://127.0.0.2:8080?q", "http://127.0.0.2:8080?q" },
+        AddressCase { "http://[::1]:81/x", "http://[::1]:81/x" },
+        AddressCase { "https://a.example/~x/-_.!$&'()*+,;=:@/?%2F%aB", "https://a.example/~x/-_.!$&'()*+,;=:@/?%2F%aB" },
 
         // What RFC 3986 does not allow is percent-encoded.
-        ParseCase { "https://brevane.example/a$(touch${IFS}pwned)", "https://brevane.example/a$(touch$%7BIFS%7Dpwned)" },
-        ParseCase { "https://brevane.example/`id` a|b\"c<d>\\e^", "https://brevane.example/%60id%60%20a%7Cb%22c%3Cd%3E%5Ce%5E" },
-        ParseCase { "https://brevane.example/caf\xc3\xa9", "https://brevane.example/caf%C3%A9" },
-        ParseCase { "https://brevane.example/100%/%zz#a#b[c]", "https://brevane.example/100%25/%25zz#a%23b%5Bc%5D" },
+        AddressCase { "https://brevane.example/a$(touch${IFS}pwned)", "https://brevane.example/a$(touch$%7BIFS%7Dpwned)" },
+        AddressCase { "https://brevane.example/`id` a|b\"c<d>\\e^", "https://brevane.example/%60id%60%20a%7Cb%22c%3Cd%3E%5Ce%5E" },
+        AddressCase { "https://brevane.example/caf\xc3\xa9", "https://brevane.example/caf%C3%A9" },
+        AddressCase { "https://brevane.example/100%/%zz#a#b[c]", "https://brevane.example/100%25/%25zz#a%23b%5Bc%5D" },
 
         // Refused: other schemes, blanks and control characters.
-        ParseCase { "ftp://brevane.example/", nullptr },
-        ParseCase { "javascript:alert(1)", nullptr },
-        ParseCase { "https:brevane.example", nullptr },
-        ParseCase { "https:/brevane.example", nullptr },
-        ParseCase { " https://brevane.example", nullptr },
-        ParseCase { "https://brevane.example/\n", nullptr },
-        ParseCase { "https://brevane.example/a\nb", nullptr },
-        ParseCase { "https://brevane.example/a\tb", nullptr },
-        ParseCase { "https://brevane.example/a\x7f", nullptr },
+        AddressCase { "ftp://brevane.example/", nullptr },
+        AddressCase { "javascript:alert(1)", nullptr },
+        AddressCase { "https:brevane.example", nullptr },
+        AddressCase { "https:/brevane.example", nullptr },
+        AddressCase { " https://brevane.example", nullptr },
+        AddressCase { "https://brevane.example/\n", nullptr },
+        AddressCase { "https://brevane.example/a\nb", nullptr },
+        AddressCase { "https://brevane.example/a\tb", nullptr },
+        AddressCase { "https://brevane.example/a\x7f", nullptr },
 
         // Refused: user names and passwords, whatever they look like.
-        ParseCase { "https://user:pass@brevane.example/", nullptr },
-        ParseCase { "http://127.0.0.1:8080:@127.0.0.2/", nullptr },
-        ParseCase { "http://127.0.0.1:8080@127.0.0.2/", nullptr },
-        ParseCase { "https://brevane.example\\@evil.example/", nullptr },
-        ParseCase { "https://@brevane.example/", nullptr },
+        AddressCase { "https://user:pass@brevane.example/", nullptr },
+        AddressCase { "http://127.0.0.1:8080:@127.0.0.2/", nullptr },
+        AddressCase { "http://127.0.0.1:8080@127.0.0.2/", nullptr },
+        AddressCase { "https://brevane.example\\@evil.example/", nullptr },
+        AddressCase { "https://@brevane.example/", nullptr },
 
         // Refused: hosts that are not plain names, dotted quads or IPv6 literals.
-        ParseCase { "https://", nullptr },
-        ParseCase { "https:///path", nullptr },
-        ParseCase { "https://:443/", nullptr },
-        ParseCase { "https://exa mple.com", nullptr },
-        ParseCase { "https://br\xc3\xa9vane.example/", nullptr },
-        ParseCase { "https://brevane.example./", nullptr },
-        ParseCase { "https://.brevane.example/", nullptr },
-        ParseCase { "https://brevane..example/", nullptr },
-        ParseCase { "https://brevane.example;id/", nullptr },
-        ParseCase { "https://brevane_x.example/", nullptr },
-        ParseCase { "http://127.1/", nullptr },
-        ParseCase { "http://2130706433/", nullptr },
-        ParseCase { "http://0x7f.0.0.1/", nullptr },
-        ParseCase { "http://0177.0.0.1/", nullptr },
-        ParseCase { "http://127.0.0.256/", nullptr },
-        ParseCase { "http://127.0.0.1./", nullptr },
-        ParseCase { "http://[::1/", nullptr },
-        ParseCase { "http://[fe80::1%25eth0]/", nullptr },
-        ParseCase { "http://[::1]x/", nullptr },
+        AddressCase { "https://", nullptr },
+        AddressCase { "https:///path", nullptr },
+        AddressCase { "https://:443/", nullptr },
+        AddressCase { "https://exa mple.com", nullptr },
+        AddressCase { "https://br\xc3\xa9vane.example/", nullptr },
+        AddressCase { "https://brevane.example./", nullptr },
+        AddressCase { "https://.brevane.example/", nullptr },
+        AddressCase { "https://brevane..example/", nullptr },
+        AddressCase { "https://brevane.example;id/", nullptr },
+        AddressCase { "https://brevane_x.example/", nullptr },
+        AddressCase { "http://127.1/", nullptr },
+        AddressCase { "http://2130706433/", nullptr },
+        AddressCase { "http://0x7f.0.0.1/", nullptr },
+        AddressCase { "http://0177.0.0.1/", nullptr },
+        AddressCase { "http://127.0.0.256/", nullptr },
+        AddressCase { "http://127.0.0.1./", nullptr },
+        AddressCase { "http://[::1/", nullptr },
+        AddressCase { "http://[fe80::1%25eth0]/", nullptr },
+        AddressCase { "http://[::1]x/", nullptr },
 
         // Refused: ports that are empty, zero, too large or not numbers.
-        ParseCase { "http://brevane.example:/", nullptr },
-        ParseCase { "http://brevane.example:0/", nullptr },
-        ParseCase { "http://brevane.example:65536/", nullptr },
-        ParseCase { "http://brevane.example:8o/", nullptr },
-        ParseCase { "http://brevane.example:-1/", nullptr }));
+        AddressCase { "http://brevane.example:/", nullptr },
+        AddressCase { "http://brevane.example:0/", nullptr },
+        AddressCase { "http://brevane.example:65536/", nullptr },
+        AddressCase { "http://brevane.example:8o/", nullptr },
+        AddressCase { "http://brevane.example:-1/", nullptr }));
 
 //==============================================================================
-struct ResolveCase
-{
-    const char* reference;
-    const char* expected; // nullptr: refused
-};
-
-std::ostream& operator<< (std::ostream& os, const ResolveCase& c) { return os << c.reference; }
-
-class WebAddressResolve : public ::testing::TestWithParam<ResolveCase> {};
+class WebAddressResolve : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P (WebAddressResolve, LocationIsTakenRelativeToTheAddressThatSentIt)
 {
     const auto from = BV_WebAddress::parse ("http://127.0.0.1:8080/api/v1/feed?x=1#top");
     ASSERT_TRUE (from.has_value());
 
-    EXPECT_EQ (describe (from->resolve (GetParam().reference)), describe (GetParam().expected));
+    EXPECT_EQ (describe (from->resolve (GetParam().text)), describe (GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Web, WebAddressResolve,
-    ::testing::Values (ResolveCase { "https://other.example/n", "https://other.example/n" },
-                       ResolveCase { "//127.0.0.2:8080/n", "http://127.0.0.2:8080/n" },
-                       ResolveCase { "/n?y=2", "http://127.0.0.1:8080/n?y=2" },
-                       ResolveCase { "n", "http://127.0.0.1:8080/api/v1/n" },
-                       ResolveCase { "?y=2", "http://127.0.0.1:8080/api/v1/feed?y=2" },
-                       ResolveCase { "#end", "http://127.0.0.1:8080/api/v1/feed?x=1#end" },
-                       ResolveCase { "", nullptr },
-                       ResolveCase { "//127.0.0.1:8080:@127.0.0.2/n", nullptr },
-                       ResolveCase { "file:///etc/passwd", nullptr },
-                       ResolveCase { "javascript:alert(1)", nullptr }));
+    ::testing::Values (AddressCase { "https://other.example/n", "https://other.example/n" },
+                       AddressCase { "//127.0.0.2:8080/n", "http://127.0.0.2:8080/n" },
+                       AddressCase { "/n?y=2", "http://127.0.0.1:8080/n?y=2" },
+                       AddressCase { "n", "http://127.0.0.1:8080/api/v1/n" },
+                       AddressCase { "?y=2", "http://127.0.0.1:8080/api/v1/feed?y=2" },
+                       AddressCase { "#end", "http://127.0.0.1:8080/api/v1/feed?x=1#end" },
+                       AddressCase { "", nullptr },
+                       AddressCase { "//127.0.0.1:8080:@127.0.0.2/n", nullptr },
+                       AddressCase { "file:///etc/passwd", nullptr },
+                       AddressCase { "javascript:alert(1)", nullptr }));
 
 //==============================================================================
 struct OriginCase
