@@ -109,6 +109,8 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text, [[
         written = written && out.getStatus().wasOk();
     }
 
+    // JUCE's stream ignores short writes (disk full, quota), so the length is checked here;
+    // replaceFileIn renames over the target in one step.
     if (written && temporary.getSize() == (juce::int64) numBytes && temporary.replaceFileIn (target))
         return true;
 
