@@ -1,4 +1,5 @@
 #include "BV_DialogService.h"
+#include "BV_DesktopLauncher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,12 +54,12 @@ void BV_NativeDialogService::showMessage (const juce::String& title, const juce:
 
 void BV_NativeDialogService::revealFolder (const juce::File& folder)
 {
-    folder.startAsProcess();
+    desktop::openFolder (folder);
 }
 
 void BV_NativeDialogService::openWebPage (const juce::URL& url)
 {
-    url.launchInDefaultBrowser();
+    desktop::openWebPage (url.toString (true));
 }
 
 } // namespace brevane

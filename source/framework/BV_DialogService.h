@@ -40,7 +40,9 @@ public:
     static BV_DialogService* setReplacement (BV_DialogService* replacement);
 };
 
-// The product's dialogs: JUCE's native file chooser and message boxes, run modally.
+// The product's dialogs: JUCE's native file chooser and message boxes, run modally. Pages and
+// folders go to the desktop without a shell (BV_DesktopLauncher); pages only when
+// BV_WebAddress accepts them.
 class BV_NativeDialogService final : public BV_DialogService
 {
 public:

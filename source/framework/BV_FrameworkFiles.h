@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 namespace brevane
 {
@@ -16,16 +17,33 @@ juce::File getSharedDocumentsRoot();
 // as a plain file-system call would, instead of tripping JUCE's absolute-path assertion.
 juce::File fileFromPath (const juce::String& path);
 
-// Writes the text as UTF-8 to a hidden sibling and renames it over the target only when every
-// byte reached the disk, so a failed or short write never damages the file already there.
-bool replaceFileWithText (const juce::File& target, const juce::String& text);
+// Who may read a file we write: everybody the umask allows, or its owner only (from the moment
+// it exists, not after a chmod).
+enum class FileAccess { usual, ownerOnly };
+
+// Writes the text as UTF-8 to a hidden sibling of its own (random name, created exclusively),
+// syncs it to the disk and only then renames it over the target: a failed or short write never
+// damages the file already there, and writers in several processes never mix their bytes; the
+// last rename wins. False when the file could not be written.
+bool replaceFileWithText (const juce::File& target, const juce::String& text,
+                          FileAccess access = FileAccess::usual);
 
 // The framework's XML file form: declaration, CR LF line ends, attributes wrapped at 60 columns.
-bool writeXmlFile (const juce::XmlElement& element, const juce::File& target);
+bool writeXmlFile (const juce::XmlElement& element, const juce::File& target,
+                   FileAccess access = FileAccess::usual);
 
-// The document's root element, or nullptr when the file is missing, unreadable or not
-// well-formed XML.
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+// Caps on what we read: the settings and news files are a few hundred bytes, a preset a few
+// kilobytes; anything far beyond that is not ours.
+constexpr size_t maxSettingsFileBytes = 1 << 20;
+constexpr size_t maxPresetFileBytes = 4 << 20;
+
+// The text of a regular file (through symlinks) of at most maxBytes; nothing for a folder, a
+// FIFO, a device or a larger file, without waiting on any of them or reading past the cap.
+std::optional<juce::String> readFileText (const juce::File& file, size_t maxBytes);
+
+// The document's root element, or nullptr when the file is missing, unreadable, not a regular
+// file of at most maxBytes, or not well-formed XML.
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, size_t maxBytes = maxSettingsFileBytes);
 
 // Leading decimal integer of a text, 0 when there is none: how every file of ours reads its
 // integers (atoi's rule, clamped to int instead of overflowing).

@@ -1,5 +1,6 @@
 #include "BV_NewsFeedComponent.h"
 #include "BV_DialogService.h"
+#include "BV_WebAddress.h"
 #include "controls/BV_Fonts.h"
 
 namespace brevane
@@ -193,10 +194,9 @@ void BV_NewsFeedComponent::handleMenuResult (int result)
     if (result <= 0 || result > newsList.size())
         return;
 
-    // Feed links are untrusted: only web pages are handed to the browser.
-    const auto& url = newsList.getReference (result - 1).url;
-    if (newsfeed::isWebUrl (url))
-        BV_DialogService::get().openWebPage (juce::URL (url));
+    // Feed links are untrusted: only web pages are handed to the browser, in their checked form.
+    if (const auto link = BV_WebAddress::parse (newsList.getReference (result - 1).url))
+        BV_DialogService::get().openWebPage (juce::URL::createWithoutParsing (link->toString()));
 }
 
 void BV_NewsFeedComponent::showMenu (juce::PopupMenu menu)

@@ -1,5 +1,6 @@
 #include "BV_Newsfeed.h"
 #include "BV_FrameworkFiles.h"
+#include "BV_WebAddress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,45 +41,9 @@ namespace
         return value.isString() ? value.toString() : juce::String();
     }
 
-    juce::String originOf (const juce::URL& url)
-    {
-        return url.getScheme().toLowerCase() + "://" + url.getDomain().toLowerCase() + ":" + juce::String (url.getPort());
-    }
-
     bool isRedirect (int status)
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    }
-
-    // The Location of a redirect, made absolute against the URL that answered with it.
-    bool hasScheme (const juce::String& reference)
-    {
-        const auto colon = reference.indexOfChar (':');
-        if (colon <= 0 || ! juce::CharacterFunctions::isLetter (reference[0]))
-            return false;
-
-        return reference.substring (0, colon).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
-    }
-
-    juce::String resolveLocation (const juce::URL& from, const juce::String& location)
-    {
-        // "javascript:x" is an absolute reference with its own scheme, not a relative path.
-        if (hasScheme (location))
-            return location;
-
-        const auto scheme = from.getScheme();
-        const auto port = from.getPort();
-        const auto origin = scheme + "://" + from.getDomain() + (port > 0 ? ":" + juce::String (port) : juce::String());
-
-        if (location.startsWith ("//"))
-            return scheme + ":" + location;
-
-        if (location.startsWithChar ('/'))
-            return origin + location;
-
-        const auto path = from.getSubPath (false);
-        const auto folder = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", true, false) : juce::String();
-        return origin + "/" + folder + location;
     }
 }
 
@@ -122,15 +87,7 @@ juce::String addTrackingQuery (const juce::String& url, const juce::String& tag)
 
 bool isWebUrl (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    if (trimmed != text || trimmed.containsAnyOf (" \t\r\n"))
-        return false;
-
-    const auto scheme = trimmed.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
-    if (! trimmed.contains ("://") || (scheme != "http" && scheme != "https"))
-        return false;
-
-    return juce::URL (trimmed).getDomain().isNotEmpty();
+    return BV_WebAddress::parse (text).has_value();
 }
 
 bool isSafeToParseAsJson (const juce::String& text)
@@ -251,21 +208,29 @@ void BV_NewsfeedThread::run()
 
 std::optional<juce::String> BV_NewsfeedThread::fetchBody()
 {
-    const auto requestUrl = newsfeed::buildRequestUrl (endpoint.baseUrl, endpoint.path);
-    if (! newsfeed::isWebUrl (requestUrl))
+    const auto configured = BV_WebAddress::parse (newsfeed::buildRequestUrl (endpoint.baseUrl, endpoint.path));
+    if (! configured.has_value())
         return std::nullopt;
 
-    juce::URL url (requestUrl);
-    const auto firstOrigin = originOf (url);
+    if (endpoint.credential.isNotEmpty() && ! configured->mayCarryCredential())
+    {
+        juce::Logger::writeToLog ("Newsfeed: no request, the credential would go unencrypted to " + configured->host);
+        return std::nullopt;
+    }
 
     // Redirects are followed here rather than by curl, which would also go to ftp and would
     // decide alone where the credential goes: only http(s), and the credential only to the
-    // origin it was configured for.
+    // configured scheme, host and port, and never again once a hop has left them.
+    auto address = *configured;
+    bool leftTheEndpoint = false;
+
     for (int hop = 0; hop <= newsfeed::maxRedirects; ++hop)
     {
-        const auto credential = originOf (url) == firstOrigin ? endpoint.credential : juce::String();
+        leftTheEndpoint = leftTheEndpoint || ! address.isSameOrigin (*configured);
+        const auto credential = leftTheEndpoint ? juce::String() : endpoint.credential;
 
-        juce::WebInputStream stream (url, false);
+        // Unparsed, so the request goes to exactly the text that was checked.
+        juce::WebInputStream stream (juce::URL::createWithoutParsing (address.toString()), false);
         stream.withExtraHeaders (newsfeed::buildRequestHeaders (credential))
               .withConnectionTimeout (newsfeed::connectionTimeoutMs)
               .withNumRedirectsToFollow (0);
@@ -307,11 +272,11 @@ std::optional<juce::String> BV_NewsfeedThread::fetchBody()
         if (result.first.has_value() || result.second.isEmpty())
             return result.first;
 
-        const auto next = resolveLocation (url, result.second);
-        if (! newsfeed::isWebUrl (next))
+        const auto next = address.resolve (result.second);
+        if (! next.has_value())
             return std::nullopt;
 
-        url = juce::URL (next);
+        address = *next;
     }
 
     return std::nullopt;

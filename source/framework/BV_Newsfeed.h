@@ -58,7 +58,7 @@ namespace newsfeed
     // and kept in front of a fragment.
     juce::String addTrackingQuery (const juce::String& url, const juce::String& productTag);
 
-    // http or https with a host: the only links and endpoints the service follows or opens.
+    // An address BV_WebAddress accepts: the only links and endpoints the service follows or opens.
     bool isWebUrl (const juce::String& url);
 
     // False for text the JSON parser must not see: nesting deeper than maxJsonDepth, or a digit

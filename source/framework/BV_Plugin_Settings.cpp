@@ -4,12 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#if ! JUCE_WINDOWS
- #include <cerrno>
- #include <fcntl.h>
- #include <unistd.h>
-#endif
-
 namespace brevane
 {
 
@@ -30,53 +24,6 @@ namespace
     juce::String productFolder (const juce::String& sharedRoot, const char* kind)
     {
         return sharedRoot + "/" + BV_Plugin_Settings::makerFolderName + kind + BV_Plugin_Settings::productName + "/";
-    }
-
-    // A file holding the news credential must never be readable by others, not even between
-    // the write and the rename, so the temporary is created owner-only instead of chmod'ed later.
-    bool writeOwnerOnlyXmlFile (const juce::XmlElement& element, const juce::File& target)
-    {
-       #if JUCE_WINDOWS
-        return writeXmlFile (element, target);
-       #else
-        if (target == juce::File() || target.isDirectory())
-            return false;
-
-        const auto temporary = target.getParentDirectory()
-                                   .getNonexistentChildFile ("." + target.getFileName() + ".tmp", {}, false);
-        const auto path = temporary.getFullPathName();
-
-        const auto fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-
-        const auto text = element.toString (juce::XmlElement::TextFormat());
-        const char* data = text.toRawUTF8();
-        auto remaining = text.getNumBytesAsUTF8();
-        bool written = true;
-
-        while (remaining > 0)
-        {
-            const auto n = ::write (fd, data, remaining);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-            {
-                written = false;
-                break;
-            }
-            data += n;
-            remaining -= (size_t) n;
-        }
-
-        written = (::close (fd) == 0) && written;
-
-        if (written && ::rename (path.toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-            return true;
-
-        ::unlink (path.toRawUTF8());
-        return false;
-       #endif
     }
 }
 
@@ -221,8 +168,9 @@ bool BV_Plugin_Settings::save() const
             custom->setAttribute (setting.name, setting.value);
     }
 
-    return newsfeedCredential.isNotEmpty() ? writeOwnerOnlyXmlFile (root, getSettingsFileToWrite())
-                                           : writeXmlFile (root, getSettingsFileToWrite());
+    // The credential must never be readable by others.
+    return writeXmlFile (root, getSettingsFileToWrite(),
+                         newsfeedCredential.isNotEmpty() ? FileAccess::ownerOnly : FileAccess::usual);
 }
 
 //==============================================================================

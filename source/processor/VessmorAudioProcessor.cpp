@@ -458,7 +458,7 @@ void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element,
 void VessmorAudioProcessor::loadPresetFile (const juce::String& path)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    if (auto element = readXmlFile (file); element != nullptr && element->hasTagName (state::documentTag))
+    if (auto element = readXmlFile (file, maxPresetFileBytes); element != nullptr && element->hasTagName (state::documentTag))
         applyStateDocument (*element, DocumentForm::presetFile);
 }
 

@@ -40,7 +40,7 @@ int run (const juce::StringArray& args)
 
         if (check)
         {
-            if (! file.existsAsFile() || file.loadFileAsString() != text)
+            if (brevane::readFileText (file, brevane::maxPresetFileBytes) != std::optional<juce::String> (text))
             {
                 std::cerr << "differs: " << file.getFullPathName() << "\n";
                 ++problems;

@@ -248,7 +248,7 @@ int render (const Options& options)
         const auto presetFile = resolve (options.preset);
         if (! presetFile.existsAsFile())
             throw RenderError { "cannot find preset '" + options.preset + "'" };
-        auto element = brevane::readXmlFile (presetFile);
+        auto element = brevane::readXmlFile (presetFile, brevane::maxPresetFileBytes);
         if (element == nullptr || ! element->hasTagName (brevane::state::documentTag))
             throw RenderError { "'" + options.preset + "' is not a Vessmor preset" };
         processor.loadPresetFile (presetFile.getFullPathName());

@@ -18,8 +18,9 @@
 namespace vessmor::test
 {
 
-// A tiny HTTP/1.1 server on 127.0.0.1 and a free port, answering each path with a canned
-// response. One thread per connection, so a response that never comes blocks nothing else.
+// A tiny HTTP/1.1 server on a loopback address (127.0.0.1 unless told another, such as
+// 127.0.0.2) and a free port or a given one, answering each path with a canned response. One
+// thread per connection, so a response that never comes blocks nothing else.
 class LocalHttpServer
 {
 public:
@@ -57,7 +58,8 @@ public:
         }
     };
 
-    LocalHttpServer()
+    explicit LocalHttpServer (const char* loopbackAddress = "127.0.0.1", int portToUse = 0)
+        : host (loopbackAddress)
     {
         listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int yes = 1;
@@ -65,10 +67,11 @@ public:
 
         sockaddr_in address {};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        address.sin_port = 0;
+        address.sin_port = htons ((uint16_t) portToUse);
 
-        if (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+        if (::inet_pton (AF_INET, loopbackAddress, &address.sin_addr) == 1
+            && (ntohl (address.sin_addr.s_addr) >> 24) == 127
+            && ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
             && ::listen (listener, 64) == 0)
         {
             socklen_t length = sizeof (address);
@@ -101,7 +104,8 @@ public:
 
     bool isRunning() const { return port != 0; }
     int getPort() const { return port; }
-    juce::String getBaseUrl() const { return "http://127.0.0.1:" + juce::String (port); }
+    juce::String getHost() const { return host; }
+    juce::String getBaseUrl() const { return "http://" + host + ":" + juce::String (port); }
 
     void setRoute (const juce::String& path, Response response)
     {
@@ -230,6 +234,7 @@ private:
         waitReadable (client, 200); // let the client read before the socket closes
     }
 
+    const juce::String host;
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping { false };

@@ -189,6 +189,110 @@ TEST_F (NewsFetch, CredentialIsNotSentToAnotherOrigin)
     EXPECT_EQ (other.getRequests()[0].header ("User-Agent"), "Vessmor/1.0");
 }
 
+//==============================================================================
+// Where the credential goes across redirects, with three servers on this machine: the endpoint
+// A (127.0.0.1:P), B on another loopback address with the same port (127.0.0.2:P) and C on
+// another port (127.0.0.1:Q). In a Location, {A}, {B} and {C} stand for "host:port" of each,
+// {PORT} for P.
+struct CredentialHop
+{
+    const char* label;
+    juce::StringArray locations;   // answers of A's /r, then of each next hop's /r1, /r2 ...
+    const char* requestsSeen;      // per server: requests "/" requests that carried the credential
+    bool itemsArrive;
+};
+
+std::ostream& operator<< (std::ostream& os, const CredentialHop& c) { return os << c.label; }
+
+class NewsCredentialScope : public ::testing::TestWithParam<CredentialHop>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (a.isRunning());
+        b = std::make_unique<LocalHttpServer> ("127.0.0.2", a.getPort());
+        ASSERT_TRUE (b->isRunning()) << "127.0.0.2 cannot be bound here";
+        ASSERT_TRUE (c.isRunning());
+
+        for (auto* server : { &a, b.get(), &c })
+            server->setRoute ("/feed", { 200, threeItemFeed() });
+    }
+
+    juce::String expand (juce::String location) const
+    {
+        const std::pair<const char*, const LocalHttpServer*> servers[] { { "{A}", &a }, { "{B}", b.get() }, { "{C}", &c } };
+        for (const auto& [name, server] : servers)
+            location = location.replace (name, server->getHost() + ":" + juce::String (server->getPort()));
+        return location.replace ("{PORT}", juce::String (a.getPort()));
+    }
+
+    static juce::String seen (const LocalHttpServer& server)
+    {
+        const auto requests = server.getRequests();
+        const auto withCredential = std::count_if (requests.begin(), requests.end(), [] (const auto& r)
+                                                   { return r.header ("Authorization") == "Basic " + juce::Base64::toBase64 ("u:p"); });
+        return juce::String ((int) requests.size()) + "/" + juce::String ((int) withCredential);
+    }
+
+    LocalHttpServer a, c;
+    std::unique_ptr<LocalHttpServer> b;
+};
+
+TEST_P (NewsCredentialScope, GoesOnlyToTheConfiguredOriginAndNeverAfterLeavingIt)
+{
+    // Every server answers the k-th hop's "/r<k>" with the k-th Location, so a chain can wander.
+    const auto& locations = GetParam().locations;
+    for (int hop = 0; hop < locations.size(); ++hop)
+        for (auto* server : { &a, b.get(), &c })
+            server->setRoute (hop == 0 ? "/r" : "/r" + juce::String (hop), { 302, {}, { "Location: " + expand (locations[hop]) } });
+
+    const auto items = fetchOnce (a.getBaseUrl(), "/r", "u:p");
+
+    EXPECT_EQ (items.size(), GetParam().itemsArrive ? 2 : 0);
+    EXPECT_EQ ("A " + seen (a) + ", B " + seen (*b) + ", C " + seen (c), juce::String (GetParam().requestsSeen));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    News, NewsCredentialScope,
+    ::testing::Values (
+        CredentialHop { "same origin", { "http://{A}/feed" }, "A 2/2, B 0/0, C 0/0", true },
+        CredentialHop { "same origin, scheme in capitals", { "HTTP://{A}/feed" }, "A 2/2, B 0/0, C 0/0", true },
+        CredentialHop { "relative", { "/feed" }, "A 2/2, B 0/0, C 0/0", true },
+        CredentialHop { "other loopback host, same port", { "http://{B}/feed" }, "A 1/1, B 1/0, C 0/0", true },
+        CredentialHop { "scheme-relative to the other host", { "//{B}/feed" }, "A 1/1, B 1/0, C 0/0", true },
+        CredentialHop { "other port", { "http://{C}/feed" }, "A 1/1, B 0/0, C 1/0", true },
+        CredentialHop { "other host, then relative there", { "http://{B}/r1", "/feed" }, "A 1/1, B 2/0, C 0/0", true },
+        CredentialHop { "away and back again", { "http://{B}/r1", "http://{A}/feed" }, "A 2/1, B 1/0, C 0/0", true },
+        CredentialHop { "away by port and back again", { "http://{C}/r1", "/r2", "http://{A}/feed" }, "A 2/1, B 0/0, C 2/0", true },
+
+        // The userinfo forms that fooled the old origin check; no server but A sees anything.
+        CredentialHop { "endpoint as user name", { "http://{A}:@{B}/feed" }, "A 1/1, B 0/0, C 0/0", false },
+        CredentialHop { "endpoint as user and password", { "http://{A}@{B}/feed" }, "A 1/1, B 0/0, C 0/0", false },
+        CredentialHop { "backslash before the user name", { "http://{B}\\@{A}/feed" }, "A 1/1, B 0/0, C 0/0", false },
+        CredentialHop { "user name after a hop", { "http://{B}/r1", "http://u:p@{A}/feed" }, "A 1/1, B 1/0, C 0/0", false },
+
+        // Hosts spelled so that resolvers, not the origin check, would say where they go.
+        CredentialHop { "trailing dot", { "http://127.0.0.1.:{PORT}/feed" }, "A 1/1, B 0/0, C 0/0", false },
+        CredentialHop { "short numeric form", { "http://127.1:{PORT}/feed" }, "A 1/1, B 0/0, C 0/0", false },
+        CredentialHop { "single number", { "http://2130706433:{PORT}/feed" }, "A 1/1, B 0/0, C 0/0", false }));
+
+TEST (NewsCredentialEndpoint, WithAUserNameOrPlainHttpToAnotherMachineNothingIsSent)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE (server.isRunning());
+    server.setRoute ("/feed", { 200, threeItemFeed() });
+    const auto port = juce::String (server.getPort());
+
+    // A user name in the endpoint itself is refused like one in a Location.
+    EXPECT_TRUE (fetchOnce ("http://u:p@127.0.0.1:" + port, "/feed").isEmpty());
+
+    // 0.0.0.0 is not a loopback address, yet the kernel delivers a connection to it here, to
+    // this server: a request the check failed to stop would show without leaving the machine.
+    EXPECT_TRUE (fetchOnce ("http://0.0.0.0:" + port, "/feed", "u:p").isEmpty());
+
+    EXPECT_EQ (server.getNumRequests(), 0u);
+}
+
 TEST_F (NewsFetch, GeneratedMalformedBodiesEndTheFetchSafely)
 {
     for (const auto& body : malformedNewsBodies (240, 77))
