@@ -36,7 +36,7 @@ VessmorAudioProcessorEditor::~VessmorAudioProcessorEditor()
     {
         settings->savedWidth = getWidth();
         settings->savedHeight = getHeight();
-        settings->save();
+        settings->save (BV_Plugin_Settings::savedWidthField | BV_Plugin_Settings::savedHeightField);
     }
 
     corner.reset();
