@@ -42,16 +42,77 @@ shared_root() {
     fi
 }
 
-# presetsPath from the settings file, when it is Vessmor's and the value is a plain path.
-configured_presets_folder() {
-    local file="$1/Brevane/Settings/Vessmor.bvs" flat value
+# Appends the UTF-8 bytes of a code point to $decoded; fails for NUL, a surrogate or a value
+# past Unicode's last, which no XML may hold.
+append_code_point() {
+    local c=$1 byte
+    local -a bytes
+    if [ "$c" -lt 1 ] || [ "$c" -gt 1114111 ] || { [ "$c" -ge 55296 ] && [ "$c" -le 57343 ]; }; then
+        return 1
+    elif [ "$c" -lt 128 ]; then
+        bytes=("$c")
+    elif [ "$c" -lt 2048 ]; then
+        bytes=($((0xC0 | c >> 6)) $((0x80 | (c & 0x3F))))
+    elif [ "$c" -lt 65536 ]; then
+        bytes=($((0xE0 | c >> 12)) $((0x80 | (c >> 6 & 0x3F))) $((0x80 | (c & 0x3F))))
+    else
+        bytes=($((0xF0 | c >> 18)) $((0x80 | (c >> 12 & 0x3F))) $((0x80 | (c >> 6 & 0x3F))) $((0x80 | (c & 0x3F))))
+    fi
+    for byte in "${bytes[@]}"; do
+        printf -v byte '%03o' "$byte"
+        printf -v byte "\\$byte"
+        decoded=$decoded$byte
+    done
+}
+
+# An XML attribute value as plain text. JUCE writes every character outside ASCII as "&#N;";
+# anything the plug-in's parser would reject fails here too. Byte-wise, whatever the locale.
+xml_unescape() {
+    local LC_ALL=C rest=$1 entity code decoded=""
+    while :; do
+        case "$rest" in *'&'*) ;; *) break ;; esac
+        decoded=$decoded${rest%%&*}
+        rest=${rest#*&}
+        case "$rest" in *';'*) ;; *) return 1 ;; esac
+        entity=${rest%%;*}
+        rest=${rest#*;}
+        case "$entity" in
+            amp) decoded=$decoded'&' ;;
+            lt) decoded=$decoded'<' ;;
+            gt) decoded=$decoded'>' ;;
+            quot) decoded=$decoded'"' ;;
+            apos) decoded=$decoded"'" ;;
+            '#x'*)
+                code=${entity#??}
+                case "$code" in ''|*[!0-9a-fA-F]*|???????*) return 1 ;; esac
+                append_code_point $((16#$code)) || return 1 ;;
+            '#'*)
+                code=${entity#?}
+                case "$code" in ''|*[!0-9]*|????????*) return 1 ;; esac
+                append_code_point $((10#$code)) || return 1 ;;
+            *) return 1 ;;
+        esac
+    done
+    printf '%s\n' "$decoded$rest"
+}
+
+# One attribute of a settings file, decoded, when the file is Vessmor's.
+settings_value() {
+    local file=$1 name=$2 flat
     [ -f "$file" ] || return 1
     flat=$(tr '\r\n' '  ' < "$file")
     case "$flat" in *"<BVPLG_1473829056_Plugin_Settings "*) ;; *) return 1 ;; esac
     case "$flat" in *'pluginName="Vessmor"'*) ;; *) return 1 ;; esac
-    value=$(printf '%s' "$flat" | sed -n 's/.*[[:space:]]presetsPath="\([^"]*\)".*/\1/p')
-    case "$value" in ''|*'&#'*) return 1 ;; esac
-    value=$(printf '%s' "$value" | sed -e 's/&quot;/"/g' -e "s/&apos;/'/g" -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&amp;/\&/g')
+    xml_unescape "$(printf '%s' "$flat" | sed -n "s/.*[[:space:]]$name=\"\([^\"]*\)\".*/\1/p")"
+}
+
+# presetsPath as the plug-in reads it: from the file in the settings folder that the default
+# settings file names, else from the default file itself. Only a plain absolute path counts.
+configured_presets_folder() {
+    local start="$1/Brevane/Settings/Vessmor.bvs" folder value=""
+    folder=$(settings_value "$start" settingsPath) || folder=""
+    case "$folder" in /*) value=$(settings_value "${folder}Vessmor.bvs" presetsPath) || value="" ;; esac
+    [ -n "$value" ] || value=$(settings_value "$start" presetsPath) || return 1
     case "$value" in /*) printf '%s\n' "${value%/}" ;; *) return 1 ;; esac
 }
 

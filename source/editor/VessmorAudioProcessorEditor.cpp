@@ -37,7 +37,7 @@ VessmorAudioProcessorEditor::~VessmorAudioProcessorEditor()
     {
         settings->savedWidth = getWidth();
         settings->savedHeight = getHeight();
-        settings->save();
+        settings->save (BV_Plugin_Settings::savedWidthField | BV_Plugin_Settings::savedHeightField);
     }
 
     corner.reset();

@@ -2,7 +2,10 @@
 #include "BV_FrameworkFiles.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <mutex>
+#include <string_view>
 
 namespace brevane
 {
@@ -25,6 +28,159 @@ namespace
     {
         return sharedRoot + "/" + BV_Plugin_Settings::makerFolderName + kind + BV_Plugin_Settings::productName + "/";
     }
+
+    // Whether a file that does not parse is a damaged one of ours rather than somebody else's:
+    // blank (a write that never reached the disk) or opening with our root tag (one cut off or
+    // garbled). Only the first bytes are looked at.
+    bool isDamagedSettingsFile (const juce::File& file)
+    {
+        std::error_code error;
+        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+            return false;
+
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return false;
+
+        juce::MemoryBlock head;
+        in.readIntoMemoryBlock (head, 4096);
+        std::string_view text (static_cast<const char*> (head.getData()), head.getSize());
+
+        const auto skip = [&text] (std::string_view prefix)
+        {
+            const bool found = text.substr (0, prefix.size()) == prefix;
+            if (found)
+                text.remove_prefix (prefix.size());
+            return found;
+        };
+        const auto skipBlanks = [&text]
+        {
+            while (! text.empty() && (text[0] == '\0' || juce::CharacterFunctions::isWhitespace (text[0])))
+                text.remove_prefix (1);
+        };
+
+        skip ("\xef\xbb\xbf");
+        skipBlanks();
+        if (text.empty())
+            return true;
+
+        if (skip ("<?xml"))
+        {
+            const auto end = text.find ("?>");
+            if (end == std::string_view::npos)
+                return false;
+            text.remove_prefix (end + 2);
+            skipBlanks();
+        }
+
+        if (! skip ("<") || ! skip (BV_Plugin_Settings::rootTag))
+            return false;
+
+        return text.empty() || text[0] == '>' || text[0] == '/' || juce::CharacterFunctions::isWhitespace (text[0]);
+    }
+
+    // Kept beside the file for whoever wants to look; a later damaged file replaces it.
+    void putAside (const juce::File& damaged)
+    {
+        damaged.replaceFileIn (damaged.getSiblingFile (damaged.getFileName() + ".damaged"));
+    }
+
+    enum class FileKind { missing, ours, foreign, obsolete, damaged };
+
+    struct InspectedFile
+    {
+        FileKind kind = FileKind::missing;
+        std::unique_ptr<juce::XmlElement> root; // set for our own files
+    };
+
+    InspectedFile inspect (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return {};
+
+        auto root = readXmlFile (file);
+        if (root == nullptr)
+            return { isDamagedSettingsFile (file) ? FileKind::damaged : FileKind::foreign, nullptr };
+
+        if (root->hasTagName (BV_Plugin_Settings::rootTag))
+        {
+            if (root->getStringAttribute ("pluginName") != BV_Plugin_Settings::productName)
+                return { FileKind::foreign, nullptr };
+            return { FileKind::ours, std::move (root) };
+        }
+
+        return { root->hasTagName (BV_Plugin_Settings::obsoleteRootTag) ? FileKind::obsolete : FileKind::foreign, nullptr };
+    }
+
+    // Serialises reading and rewriting the file. JUCE's lock is an fcntl lock, which excludes
+    // other processes but not this one, so the instances in this process also take a mutex.
+    class SettingsFileLock
+    {
+    public:
+        explicit SettingsFileLock (const juce::File& settingsFile)
+            : processLock (processMutex()), fileLock (lockNameFor (settingsFile))
+        {
+            // Held this long, the lock belongs to a stuck process, not to a save: going on
+            // risks no more than saves always did before there was a lock.
+            entered = fileLock.enter (3000);
+        }
+
+        ~SettingsFileLock()
+        {
+            if (entered)
+                fileLock.exit();
+        }
+
+    private:
+        static std::mutex& processMutex()
+        {
+            static std::mutex mutex;
+            return mutex;
+        }
+
+        static juce::String lockNameFor (const juce::File& settingsFile)
+        {
+           #if JUCE_WINDOWS
+            return "Brevane-" + juce::String::toHexString (settingsFile.getFullPathName().hashCode64());
+           #else
+            // A plain name would be a file in /var/tmp shared by every user; a full path keeps
+            // the lock beside the file it guards (JUCE takes an absolute name as it is).
+            return settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock").getFullPathName();
+           #endif
+        }
+
+        std::lock_guard<std::mutex> processLock;
+        juce::InterProcessLock fileLock;
+        bool entered = false;
+
+        JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
+    };
+}
+
+struct BV_Plugin_Settings::FileOnDisk
+{
+    FileKind kind = FileKind::missing;        // of the file in the default settings folder
+    std::unique_ptr<juce::XmlElement> values; // what a start reads now; set when kind is ours
+    bool movedFileWasDamaged = false;         // the file in another settings folder was put aside
+};
+
+template <typename Visitor>
+void BV_Plugin_Settings::forEachField (Visitor&& visit)
+{
+    visit (presetsPathField, &BV_Plugin_Settings::presetsPath);
+    visit (samplesPathField, &BV_Plugin_Settings::samplesPath);
+    visit (settingsPathField, &BV_Plugin_Settings::settingsPath);
+    visit (irFilesPathField, &BV_Plugin_Settings::irFilesPath);
+    visit (midiMapsPathField, &BV_Plugin_Settings::midiMapsPath);
+    visit (newsfeedDisabledField, &BV_Plugin_Settings::newsfeedDisabled);
+    visit (usingLegacyParametersField, &BV_Plugin_Settings::usingLegacyParameters);
+    visit (guiSizeSavedField, &BV_Plugin_Settings::guiSizeSaved);
+    visit (savedWidthField, &BV_Plugin_Settings::savedWidth);
+    visit (savedHeightField, &BV_Plugin_Settings::savedHeight);
+    visit (newsfeedBaseUrlField, &BV_Plugin_Settings::newsfeedBaseUrl);
+    visit (newsfeedPathField, &BV_Plugin_Settings::newsfeedPath);
+    visit (newsfeedCredentialField, &BV_Plugin_Settings::newsfeedCredential);
+    visit (customSettingsField, &BV_Plugin_Settings::customSettings);
 }
 
 BV_Plugin_Settings::BV_Plugin_Settings (const juce::File& sharedRootOverride)
@@ -41,13 +197,36 @@ juce::String BV_Plugin_Settings::getDefaultIRFolder() const       { return produ
 juce::String BV_Plugin_Settings::getDefaultMidiMapsFolder() const { return productFolder (sharedRoot, "/MIDI/"); }
 
 juce::File BV_Plugin_Settings::getSettingsFileToRead() const  { return fileFromPath (getDefaultSettingsFolder() + settingsFileName); }
-juce::File BV_Plugin_Settings::getSettingsFileToWrite() const { return fileFromPath (settingsPath + settingsFileName); }
+juce::File BV_Plugin_Settings::getSettingsFileToWrite() const { return settingsFileIn (settingsPath); }
 
-void BV_Plugin_Settings::computeFolders()
+juce::File BV_Plugin_Settings::settingsFileIn (const juce::String& folder) const
 {
-    const auto root = rootOverride != juce::File() ? rootOverride : getSharedDocumentsRoot();
-    sharedRoot = root.getFullPathName();
+    // A relative folder would depend on the host's working folder: the default one is used.
+    return juce::File::isAbsolutePath (folder) ? fileFromPath (folder + settingsFileName) : getSettingsFileToRead();
+}
 
+BV_Plugin_Settings::Fields BV_Plugin_Settings::fieldsDifferingFrom (const BV_Plugin_Settings& other) const
+{
+    Fields fields = 0;
+    forEachField ([&] (Field field, auto member)
+    {
+        if (! (this->*member == other.*member))
+            fields |= field;
+    });
+    return fields;
+}
+
+void BV_Plugin_Settings::takeFields (const BV_Plugin_Settings& source, Fields fields)
+{
+    forEachField ([&] (Field field, auto member)
+    {
+        if ((fields & field) != 0)
+            this->*member = source.*member;
+    });
+}
+
+void BV_Plugin_Settings::setDefaultFolders()
+{
     settingsPath = getDefaultSettingsFolder();
     presetsPath = getDefaultPresetsFolder();
     samplesPath = getDefaultSamplesFolder();
@@ -60,28 +239,40 @@ void BV_Plugin_Settings::computeFolders()
 //==============================================================================
 void BV_Plugin_Settings::initialise()
 {
+    const auto root = rootOverride != juce::File() ? rootOverride : getSharedDocumentsRoot();
+    sharedRoot = root.getFullPathName();
+
     // A deleted obsolete file makes one more pass, which then finds no file and writes one.
     for (bool again = true; again;)
     {
         again = false;
-        computeFolders();
+        setDefaultFolders();
 
         fileFromPath (getDefaultSettingsFolder()).createDirectory();
         fileFromPath (getDefaultMidiMapsFolder()).createDirectory();
 
-        const auto file = getSettingsFileToRead();
+        const SettingsFileLock lock (getSettingsFileToRead());
+        const auto onDisk = readFileOnDisk();
 
-        if (settingsPath.isEmpty() || ! file.existsAsFile())
+        switch (onDisk.kind)
         {
-            save();
-        }
-        else
-        {
-            const auto result = readFile (file);
-            again = result == ReadResult::obsoleteDeleted;
+            case FileKind::missing:
+            case FileKind::damaged:
+                saveLocked (allFields);
+                break;
 
-            if (! again && fileSettingsVersion < currentSettingsVersion)
-                save();
+            case FileKind::obsolete:
+                again = getSettingsFileToRead().deleteFile();
+                break;
+
+            case FileKind::foreign:
+                break;
+
+            case FileKind::ours:
+                readSettingsElement (*onDisk.values);
+                if (onDisk.movedFileWasDamaged || fileSettingsVersion < currentSettingsVersion)
+                    saveLocked (allFields);
+                break;
         }
     }
 
@@ -90,26 +281,43 @@ void BV_Plugin_Settings::initialise()
                                                 : fileFromPath (presetsPath).getFullPathName();
 }
 
-BV_Plugin_Settings::ReadResult BV_Plugin_Settings::readFile (const juce::File& file)
+BV_Plugin_Settings::FileOnDisk BV_Plugin_Settings::readFileOnDisk() const
 {
-    // A file that is not well-formed XML is somebody else's: keep the defaults, leave it alone.
-    const auto root = readXmlFile (file);
-    if (root == nullptr)
-        return ReadResult::ignored;
+    const auto startFile = getSettingsFileToRead();
+    auto start = inspect (startFile);
 
-    if (root->hasTagName (rootTag))
+    FileOnDisk onDisk;
+    onDisk.kind = start.kind;
+
+    if (start.kind == FileKind::damaged)
+        putAside (startFile);
+
+    if (start.kind != FileKind::ours)
+        return onDisk;
+
+    // The default file says where the settings folder is; the file there holds the values.
+    // When it is missing or not ours, the copy in the default file stands in for it.
+    const auto folder = start.root->getStringAttribute ("settingsPath", getDefaultSettingsFolder());
+    const auto movedFile = settingsFileIn (folder);
+
+    if (movedFile != startFile)
     {
-        if (root->getStringAttribute ("pluginName") != productName)
-            return ReadResult::ignored;
+        auto moved = inspect (movedFile);
 
-        readSettingsElement (*root);
-        return ReadResult::applied;
+        if (moved.kind == FileKind::ours)
+        {
+            moved.root->setAttribute ("settingsPath", folder);
+            start.root = std::move (moved.root);
+        }
+        else if (moved.kind == FileKind::damaged)
+        {
+            putAside (movedFile);
+            onDisk.movedFileWasDamaged = true;
+        }
     }
 
-    if (root->hasTagName (obsoleteRootTag))
-        return file.deleteFile() ? ReadResult::obsoleteDeleted : ReadResult::obsoleteKept;
-
-    return ReadResult::ignored;
+    onDisk.values = std::move (start.root);
+    return onDisk;
 }
 
 void BV_Plugin_Settings::readSettingsElement (const juce::XmlElement& root)
@@ -142,7 +350,29 @@ void BV_Plugin_Settings::readSettingsElement (const juce::XmlElement& root)
 }
 
 //==============================================================================
-bool BV_Plugin_Settings::save() const
+bool BV_Plugin_Settings::save (Fields fieldsToWrite) const
+{
+    const SettingsFileLock lock (getSettingsFileToRead());
+    return saveLocked (fieldsToWrite);
+}
+
+bool BV_Plugin_Settings::saveLocked (Fields fieldsToWrite) const
+{
+    // The file as it is now, with only this action's fields on top.
+    BV_Plugin_Settings merged (rootOverride);
+    merged.sharedRoot = sharedRoot;
+    merged.setDefaultFolders();
+
+    if (const auto onDisk = readFileOnDisk(); onDisk.values != nullptr)
+        merged.readSettingsElement (*onDisk.values);
+    else
+        fieldsToWrite = allFields;
+
+    merged.takeFields (*this, fieldsToWrite);
+    return merged.writeFiles();
+}
+
+bool BV_Plugin_Settings::writeFiles() const
 {
     juce::XmlElement root (rootTag);
     root.setAttribute ("pluginName", productName);
@@ -169,8 +399,13 @@ bool BV_Plugin_Settings::save() const
     }
 
     // The credential must never be readable by others.
-    return writeXmlFile (root, getSettingsFileToWrite(),
-                         newsfeedCredential.isNotEmpty() ? FileAccess::ownerOnly : FileAccess::usual);
+    const auto access = newsfeedCredential.isNotEmpty() ? FileAccess::ownerOnly : FileAccess::usual;
+
+    // The settings folder's file first: the default file names that folder only once its
+    // file is there.
+    const auto file = getSettingsFileToWrite();
+    const auto startFile = getSettingsFileToRead();
+    return writeXmlFile (root, file, access) && (file == startFile || writeXmlFile (root, startFile, access));
 }
 
 //==============================================================================

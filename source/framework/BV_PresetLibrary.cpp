@@ -97,28 +97,56 @@ BV_PresetLibrary::BV_PresetLibrary (VessmorAudioProcessor& processorToUse, BV_Pl
 //==============================================================================
 void BV_PresetLibrary::rescan (const juce::String& folderToScan)
 {
-    presetPaths.clear();
-    presetNames.clear();
     folder = folderToScan;
     scanForPopup();
 }
 
 std::vector<BV_PresetMenuEntry> BV_PresetLibrary::scanForPopup()
 {
+    const auto selectedPath = presetPaths[currentIndex];
+    const auto selectedName = presetNames[currentIndex];
+
+    // Built afresh: entries left over from a longer earlier scan would name files that are
+    // gone, and stepping onto one would show a preset that was never loaded.
+    presetPaths.clear();
+    presetNames.clear();
+
     std::vector<BV_PresetMenuEntry> entries;
     juce::StringArray openFolders;
     scanCounter = 0;
-    scanFolder (entries, fileFromPath (folder), openFolders);
+    scanFolder (entries, fileFromPath (folder), openFolders, selectedPath);
 
-    // Entries left over from a longer earlier scan name files that are gone; stepping onto one
-    // would show a preset that was never loaded.
-    presetPaths.removeRange (scanCounter, presetPaths.size());
-    presetNames.removeRange (scanCounter, presetNames.size());
+    if (selectedPath.isNotEmpty())
+        followSelectedFile (selectedPath, selectedName);
+
     return entries;
 }
 
+void BV_PresetLibrary::followSelectedFile (const juce::String& path, const juce::String& name)
+{
+    // Files added or removed since the last scan move the selected preset to another index;
+    // the selection stays with its file, so ticks, steps and Delete act on the preset shown.
+    // A file that is gone leaves its name shown, with nothing in the list selected.
+    const auto index = presetPaths.indexOf (path);
+    if (index == currentIndex)
+        return;
+
+    if (index >= 0)
+    {
+        currentIndex = index;
+    }
+    else
+    {
+        nameNotInList = name;
+        currentIndex = notInList;
+    }
+
+    if (path == processor.getCurrentPresetFile())
+        processor.currentPresetIndex = (float) currentIndex;
+}
+
 void BV_PresetLibrary::scanFolder (std::vector<BV_PresetMenuEntry>& into, const juce::File& folderToScan,
-                                   juce::StringArray& openFolders)
+                                   juce::StringArray& openFolders, const juce::String& selectedPath)
 {
     if (! folderToScan.isDirectory())
         return;
@@ -151,7 +179,7 @@ void BV_PresetLibrary::scanFolder (std::vector<BV_PresetMenuEntry>& into, const 
             BV_PresetMenuEntry entry;
             entry.text = child.getFileName();
             entry.isFolder = true;
-            scanFolder (entry.subMenu, child, openFolders);
+            scanFolder (entry.subMenu, child, openFolders, selectedPath);
             entry.enabled = containsPreset (entry.subMenu);
             into.push_back (std::move (entry));
         }
@@ -160,28 +188,15 @@ void BV_PresetLibrary::scanFolder (std::vector<BV_PresetMenuEntry>& into, const 
             BV_PresetMenuEntry entry;
             entry.text = child.getFileNameWithoutExtension();
             entry.itemId = scanCounter + 1;
-            entry.ticked = scanCounter == currentIndex;
-            storeEntry (scanCounter, entry.text, child.getFullPathName());
+            entry.ticked = child.getFullPathName() == selectedPath;
+            presetNames.add (entry.text);
+            presetPaths.add (child.getFullPathName());
             ++scanCounter;
             into.push_back (std::move (entry));
         }
     }
 
     openFolders.removeString (canonical);
-}
-
-void BV_PresetLibrary::storeEntry (int index, const juce::String& name, const juce::String& path)
-{
-    if (index < presetNames.size())
-    {
-        presetNames.set (index, name);
-        presetPaths.set (index, path);
-    }
-    else
-    {
-        presetNames.add (name);
-        presetPaths.add (path);
-    }
 }
 
 //==============================================================================
@@ -201,12 +216,18 @@ juce::String BV_PresetLibrary::initialiseForEditor()
 juce::String BV_PresetLibrary::syncWithProcessor()
 {
     const auto presetName = processor.getCurrentPresetName();
+    const auto presetFile = processor.getCurrentPresetFile();
     const auto name = processor.currentPresetIndex.load() == 0.0f && presetName.isEmpty()
                           ? juce::String (BV_Plugin_Settings::initPresetName)
                           : presetName;
 
-    if (const auto index = presetNames.indexOf (name); index >= 0)
+    // The loaded file when it is known. A host state names only its preset: the first preset
+    // of that name is taken for it, and Delete's question shows which file that is.
+    const auto index = presetFile.isNotEmpty() ? presetPaths.indexOf (presetFile) : presetNames.indexOf (name);
+
+    if (index >= 0)
     {
+        processor.setCurrentPresetFile (presetPaths[index]);
         processor.currentPresetIndex = (float) index;
         selectIndex (index);
     }
@@ -283,13 +304,19 @@ void BV_PresetLibrary::handlePopupResult (int itemId)
 
 void BV_PresetLibrary::handleSelectionChange()
 {
-    if ((float) currentIndex == processor.currentPresetIndex.load())
+    const auto path = presetPaths[currentIndex];
+    if (path.isEmpty())
         return;
 
-    processor.loadPresetFile (presetPaths[currentIndex]);
+    // Compared by file, not by index: after a delete or a rescan the same index may name
+    // another file, which must be loaded, while the "*" updates of the loaded one must not.
+    if (path != processor.getCurrentPresetFile())
+    {
+        processor.loadPresetFile (path);
 
-    if (onPresetLoaded != nullptr)
-        onPresetLoaded();
+        if (onPresetLoaded != nullptr)
+            onPresetLoaded();
+    }
 
     processor.currentPresetIndex = (float) currentIndex;
 }
@@ -366,6 +393,7 @@ void BV_PresetLibrary::savePreset()
         return;
     }
 
+    processor.setCurrentPresetFile (file.getFullPathName());
     settings.presetModified = false;
     rescan (settings.presetsPath);
 
@@ -391,18 +419,26 @@ void BV_PresetLibrary::deletePreset()
     if (file.isDirectory())
         return;
 
+    // Named by its place in the presets folder: namesakes in other folders are common.
     if (! BV_DialogService::get().askOkCancel ("Delete preset",
-                                               "Do you want to permanently delete "
-                                                   + file.getFileNameWithoutExtension() + "?"))
+                                               "Do you want to permanently delete " + pathInFolder (file) + "?"))
         return;
 
     if (! file.deleteFile())
         return;
 
+    const auto deletedIndex = currentIndex;
     rescan (settings.presetsPath);
 
-    if (const auto index = previousIndex (presetPaths.size(), currentIndex); index >= 0)
+    if (const auto index = previousIndex (presetPaths.size(), deletedIndex); index >= 0)
         selectIndex (index);
+}
+
+juce::String BV_PresetLibrary::pathInFolder (const juce::File& preset) const
+{
+    const auto root = fileFromPath (folder);
+    const auto path = preset.isAChildOf (root) ? preset.getRelativePathFrom (root) : preset.getFullPathName();
+    return path.dropLastCharacters (preset.getFileExtension().length());
 }
 
 void BV_PresetLibrary::resetPreset()

@@ -53,7 +53,8 @@ public:
     // Returns the name syncWithProcessor chose.
     juce::String initialiseForEditor();
 
-    // Selects the processor's current preset by name (no load); returns the name looked for.
+    // Selects the processor's current preset (no load): its file, or for a host state, which
+    // names no file, the first preset of its name. Returns the name looked for.
     juce::String syncWithProcessor();
 
     int getCurrentIndex() const noexcept { return currentIndex; }
@@ -65,8 +66,8 @@ public:
     // Result of the popup: an id above 0 selects that preset, openFolderItemId opens the folder.
     void handlePopupResult (int itemId);
 
-    // The selector's change handler: loads the selected preset when it is not the one the
-    // processor last loaded through the selector.
+    // The selector's change handler: loads the selected preset when it is not the file the
+    // processor's sound came from.
     void handleSelectionChange();
 
     void selectPrevious();
@@ -97,8 +98,9 @@ public:
 
 private:
     void scanFolder (std::vector<BV_PresetMenuEntry>& into, const juce::File& folderToScan,
-                     juce::StringArray& openFolders);
-    void storeEntry (int index, const juce::String& name, const juce::String& path);
+                     juce::StringArray& openFolders, const juce::String& selectedPath);
+    void followSelectedFile (const juce::String& path, const juce::String& name);
+    juce::String pathInFolder (const juce::File& preset) const; // without the extension
     bool showText (const juce::String& plainName, bool withMark); // true when the text changed
     void showNameNotInList (const juce::String& name);
     juce::String plainNameAtCurrentIndex() const;

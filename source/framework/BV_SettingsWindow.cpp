@@ -143,6 +143,8 @@ void SettingsGUI::buttonClicked (juce::Button* button)
 
 void SettingsGUI::saveSettings()
 {
+    const auto before = settings;
+
     settings.settingsPath = rows[settingsRow].path;
     settings.presetsPath = rows[presetsRow].path;
     settings.samplesPath = rows[samplesRow].path;
@@ -151,7 +153,19 @@ void SettingsGUI::saveSettings()
     settings.usingLegacyParameters = legacyToggle.getToggleState();
     settings.guiSizeSaved = guiSizeToggle.getToggleState();
 
-    settings.save();
+    // Only what the user changed here: the rest of the file may have changed since this
+    // instance read it, by hand or by another instance.
+    const auto changed = settings.fieldsDifferingFrom (before);
+
+    if (! settings.save (changed))
+    {
+        // Nothing reached the next start, so nothing changes now either; the window stays
+        // open with the choices, to pick another folder or cancel.
+        const auto target = settings.getSettingsFileToWrite();
+        settings.takeFields (before, changed);
+        BV_DialogService::get().showMessage ("Vessmor", "The settings could not be saved to\n" + target.getFullPathName());
+        return;
+    }
 
     if (window != nullptr)
         window->setVisible (false);

@@ -49,8 +49,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Copies the rows and toggles into the record, writes the file, hides the window and says
-    // a restart is needed.
+    // Copies the rows and toggles into the record and writes the ones that changed; then hides
+    // the window and says a restart is needed, or, when the file could not be written, puts the
+    // record back and says so.
     void saveSettings();
     void cancel();
 

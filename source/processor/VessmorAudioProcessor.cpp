@@ -117,6 +117,18 @@ void VessmorAudioProcessor::setCurrentPresetName (const juce::String& name)
     currentPresetName = name;
 }
 
+juce::String VessmorAudioProcessor::getCurrentPresetFile() const
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    return currentPresetFile;
+}
+
+void VessmorAudioProcessor::setCurrentPresetFile (const juce::String& path)
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    currentPresetFile = path;
+}
+
 void VessmorAudioProcessor::setDitherSeed (juce::int64 base)
 {
     for (size_t c = 0; c < channels.size(); ++c)
@@ -423,6 +435,7 @@ void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element,
         return;
 
     setCurrentPresetName (element.getStringAttribute ("presetName"));
+    setCurrentPresetFile ({});
 
     // Window size and HQ belong to the host's project, never to a preset.
     if (form == DocumentForm::hostState)
@@ -459,7 +472,10 @@ void VessmorAudioProcessor::loadPresetFile (const juce::String& path)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
     if (auto element = readXmlFile (file, maxPresetFileBytes); element != nullptr && element->hasTagName (state::documentTag))
+    {
         applyStateDocument (*element, DocumentForm::presetFile);
+        setCurrentPresetFile (file.getFullPathName());
+    }
 }
 
 //==============================================================================

@@ -76,6 +76,12 @@ public:
     juce::String getCurrentPresetName() const;
     void setCurrentPresetName (const juce::String& name);
 
+    // Full path of the preset file the sound was loaded from or saved to: presets in different
+    // folders share names, and the list's indices move when files come and go. Empty after a
+    // host state, which names its preset but not the file.
+    juce::String getCurrentPresetFile() const;
+    void setCurrentPresetFile (const juce::String& path);
+
     // Seeds each channel's dither generator with base + channel, for reproducible renders.
     void setDitherSeed (juce::int64 base);
 
@@ -133,7 +139,7 @@ private:
     juce::StringArray syncNames;
 
     mutable juce::SpinLock presetNameLock;
-    juce::String currentPresetName;
+    juce::String currentPresetName, currentPresetFile;
 
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> meterBuffer;     // input-meter copy, allocated at prepare

@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P (EditorScaling, EditorInitialSize, ::testing::Values (
 
 TEST_F (EditorScaling, SaveGuiSizeRoundTripsThroughTheSettingsFile)
 {
+    // Switched on and saved as the settings window does; closing the editor writes the size.
     processor->settings->guiSizeSaved = true;
+    ASSERT_TRUE (processor->settings->save (brevane::BV_Plugin_Settings::guiSizeSavedField));
     editor->setSize (1050, 810);
     closeEditor();
 

@@ -1,10 +1,15 @@
 #include "EditorTestSupport.h"
 
+#include "../framework/FrameworkTestSupport.h"
+#include "framework/BV_FrameworkFiles.h"
+
 using namespace brevane;
 using vessmor::test::EditorFixture;
 
 namespace
 {
+// The editor's settings window, over a data folder of its own: these tests save and move the
+// settings file.
 class SettingsWindowTest : public EditorFixture
 {
 protected:
@@ -13,6 +18,25 @@ protected:
     BV_Plugin_Settings& settings() { return *processor->settings; }
 
     juce::File settingsFile() { return juce::File (settings().settingsPath + settings().settingsFileName); }
+
+    // What the plug-in reads when it is loaded again.
+    BV_Plugin_Settings nextStart()
+    {
+        BV_Plugin_Settings next;
+        next.initialise();
+        return next;
+    }
+
+    void chooseFolder (SettingsGUI::Row row, const juce::File& folder)
+    {
+        const auto asked = dialogs.asked.size();
+        dialogs.folderAnswers.push_back (folder);
+        gui().rows[(size_t) row].browseButton.triggerClick();
+        ASSERT_TRUE (vessmor::test::dispatchUntil ([&] { return dialogs.asked.size() > asked; }));
+    }
+
+    vessmor::test::TemporaryFolder data;
+    vessmor::test::ScopedEnvironment dataHome { "XDG_DATA_HOME", data.root.getFullPathName() };
 };
 
 TEST_F (SettingsWindowTest, StartsHiddenAndShowsTheRecord)
@@ -68,7 +92,6 @@ TEST_F (SettingsWindowTest, CancelledFolderChoiceKeepsTheRow)
 
 TEST_F (SettingsWindowTest, SaveWritesTheRecordAndAsksForARestart)
 {
-    const auto originalPresets = settings().presetsPath;
     const auto newPresets = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + "/other-presets/";
     gui().rows[SettingsGUI::presetsRow].setPath (newPresets);
     gui().guiSizeToggle.setToggleState (true, juce::dontSendNotification);
@@ -88,12 +111,78 @@ TEST_F (SettingsWindowTest, SaveWritesTheRecordAndAsksForARestart)
     EXPECT_EQ (xml->getStringAttribute ("presetsPath"), newPresets);
     EXPECT_EQ (xml->getStringAttribute ("guiSizeSaved"), "1");
     EXPECT_EQ (xml->getStringAttribute ("newsfeedDisabled"), "1");
+}
 
-    // Put the shared file back for the tests that follow.
-    settings().guiSizeSaved = false;
-    settings().newsfeedDisabled = false;
-    settings().presetsPath = originalPresets;
-    settings().save();
+TEST_F (SettingsWindowTest, SaveWritesOnlyWhatTheWindowChanged)
+{
+    // Since this instance started: a hand edit, and another instance's change.
+    auto xml = juce::parseXML (settingsFile());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("newsfeedBaseUrl", "http://127.0.0.1:9/");
+    ASSERT_TRUE (brevane::writeXmlFile (*xml, settingsFile()));
+
+    BV_Plugin_Settings other;
+    other.initialise();
+    other.presetsPath = data.root.getFullPathName() + "/other-presets/";
+    ASSERT_TRUE (other.save (BV_Plugin_Settings::presetsPathField));
+
+    gui().legacyToggle.setToggleState (true, juce::dontSendNotification);
+    gui().saveSettings();
+
+    const auto next = nextStart();
+    EXPECT_TRUE (next.usingLegacyParameters);
+    EXPECT_EQ (next.newsfeedBaseUrl, "http://127.0.0.1:9/");
+    EXPECT_EQ (next.presetsPath, other.presetsPath);
+}
+
+TEST_F (SettingsWindowTest, AMovedSettingsFolderIsWhereTheNextStartReadsEverySetting)
+{
+    const auto moved = data / "Synced Settings";
+    moved.createDirectory();
+    const auto presets = data.root.getFullPathName() + "/My Presets/";
+
+    chooseFolder (SettingsGUI::settingsRow, moved);
+    gui().rows[SettingsGUI::presetsRow].setPath (presets);
+    gui().guiSizeToggle.setToggleState (true, juce::dontSendNotification);
+    gui().saveSettings();
+
+    EXPECT_EQ (dialogs.asked[dialogs.asked.size() - 1], "message: Vessmor | Please, restart your DAW to apply the new saved settings.");
+    EXPECT_TRUE (moved.getChildFile ("Vessmor.bvs").existsAsFile());
+
+    // Closing the editor saves its size into the moved file too.
+    editor->setSize (1050, 810);
+    closeEditor();
+
+    const auto next = nextStart();
+    EXPECT_EQ (next.settingsPath, moved.getFullPathName() + "/");
+    EXPECT_EQ (next.presetsPath, presets);
+    EXPECT_TRUE (next.guiSizeSaved);
+    EXPECT_EQ (next.savedWidth, 1050);
+    EXPECT_EQ (next.savedHeight, 810);
+    openEditor();
+}
+
+TEST_F (SettingsWindowTest, AFailedSaveSaysSoAndChangesNothing)
+{
+    const auto fileBefore = settingsFile().loadFileAsString();
+    const auto recordBefore = settings();
+    const auto gone = data / "gone";
+    gone.createDirectory();
+
+    chooseFolder (SettingsGUI::settingsRow, gone);
+    gui().newsfeedToggle.setToggleState (true, juce::dontSendNotification);
+    gone.deleteRecursively();
+
+    settingsWindow().getDocumentWindow().setVisible (true);
+    gui().saveSettings();
+
+    EXPECT_EQ (dialogs.asked[dialogs.asked.size() - 1],
+               "message: Vessmor | The settings could not be saved to\n" + gone.getFullPathName() + "/Vessmor.bvs");
+    EXPECT_TRUE (settingsWindow().isShowing());
+    EXPECT_EQ (settings().fieldsDifferingFrom (recordBefore), 0u);
+    EXPECT_EQ (settingsFile().loadFileAsString(), fileBefore);
+    EXPECT_EQ (gui().rows[SettingsGUI::settingsRow].path, gone.getFullPathName() + "/");
+    EXPECT_FALSE (nextStart().newsfeedDisabled);
 }
 
 TEST_F (SettingsWindowTest, CancelChangesNothingButKeepsTheUnsavedChoices)

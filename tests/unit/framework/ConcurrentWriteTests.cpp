@@ -153,7 +153,7 @@ TEST_F (ConcurrentSaves, EachFileIsAlwaysOneWritersWholeDocumentAndNoTemporarySt
     EXPECT_TRUE (presetTexts.contains (presetFile().loadFileAsString()));
     EXPECT_GE (newsWriter (newsFile().loadFileAsString()), 0);
 
-    // Only the files themselves: no hidden temporary, finished or not.
+    // Only the files themselves (and the settings saves' lock): no hidden temporary, finished or not.
     const auto names = [] (const juce::File& dir)
     {
         juce::StringArray result;
@@ -162,7 +162,7 @@ TEST_F (ConcurrentSaves, EachFileIsAlwaysOneWritersWholeDocumentAndNoTemporarySt
         result.sort (false);
         return result;
     };
-    EXPECT_EQ (names (settingsFolder()), juce::StringArray ("Vessmor.bvs", "newsfeed.xml"));
+    EXPECT_EQ (names (settingsFolder()), juce::StringArray (".Vessmor.bvs.lock", "Vessmor.bvs", "newsfeed.xml"));
     EXPECT_EQ (names (presetFile().getParentDirectory()), juce::StringArray ("Shared.bvp"));
 }
 

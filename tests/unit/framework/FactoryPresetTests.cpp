@@ -1,4 +1,6 @@
 #include "FrameworkTestSupport.h"
+#include "framework/BV_FrameworkFiles.h"
+#include "framework/BV_Plugin_Settings.h"
 #include "../../../tools/presets/FactoryPresetBank.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +205,76 @@ TEST_F (PresetInstallScript, DefaultsToThePresetsFolderInTheSettingsFile)
     data.getChildFile ("Brevane/Settings/Vessmor.bvs").deleteFile();
     install (data.getFullPathName());
     EXPECT_TRUE (data.getChildFile ("Brevane/Presets/Vessmor/Factory/00 - INIT.bvp").existsAsFile());
+}
+
+// presetsPath as a hand edit may spell it ("@" stands for the temporary folder); a value the
+// plug-in's parser would reject leaves the standard folder.
+struct ConfiguredFolderCase
+{
+    const char* label;
+    const char* attribute;
+    const char* folder; // nullptr: the standard presets folder
+};
+
+class PresetInstallConfigured : public PresetInstallScript, public ::testing::WithParamInterface<ConfiguredFolderCase> {};
+
+TEST_P (PresetInstallConfigured, InstallsWhereThePlugInLooks)
+{
+    const auto data = folder / "data";
+    vessmor::test::writeText (data.getChildFile ("Brevane/Settings/Vessmor.bvs"),
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<BVPLG_1473829056_Plugin_Settings pluginName=\"Vessmor\"\r\n"
+                              "    settingsVersion=\"3\" presetsPath=\""
+                                  + juce::String (GetParam().attribute).replace ("@", folder.root.getFullPathName()) + "\"/>\r\n");
+
+    install (data.getFullPathName());
+
+    const auto expected = GetParam().folder != nullptr ? folder / juce::String::fromUTF8 (GetParam().folder)
+                                                       : data.getChildFile ("Brevane/Presets/Vessmor");
+    EXPECT_TRUE (expected.getChildFile ("Factory/00 - INIT.bvp").existsAsFile()) << expected.getFullPathName();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Preset, PresetInstallConfigured,
+    ::testing::Values (
+        ConfiguredFolderCase { "NamedEntities", "@/Rock &amp; Roll &apos;n&apos; &quot;Bar&quot; &lt;1&gt;/", "Rock & Roll 'n' \"Bar\" <1>" },
+        ConfiguredFolderCase { "DecimalReferences", "@/Pr&#233;sets &#128512;/", "Présets 😀" },
+        ConfiguredFolderCase { "HexReferences", "@/Caf&#xe9; &#x263A;/", "Café ☺" },
+        ConfiguredFolderCase { "UnknownEntity", "@/x&nope;/", nullptr },
+        ConfiguredFolderCase { "NulReference", "@/x&#0;/", nullptr },
+        ConfiguredFolderCase { "Relative", "relative/", nullptr }),
+    [] (const auto& testCase) { return std::string (testCase.param.label); });
+
+TEST_F (PresetInstallScript, FollowsTheSettingsFileThePlugInReads)
+{
+    using brevane::BV_Plugin_Settings;
+    const auto data = folder / "data";
+    const auto moved = folder / juce::String::fromUTF8 ("Réglages ☺");
+    const auto presets = folder / juce::String::fromUTF8 ("Présets & Co");
+    moved.createDirectory();
+
+    BV_Plugin_Settings settings { data };
+    settings.initialise();
+    settings.settingsPath = moved.getFullPathName() + "/";
+    settings.presetsPath = presets.getFullPathName() + "/";
+    ASSERT_TRUE (settings.save (BV_Plugin_Settings::settingsPathField | BV_Plugin_Settings::presetsPathField));
+    ASSERT_TRUE (settings.getSettingsFileToRead().loadFileAsString().contains ("Pr&#233;sets &amp; Co/"));
+
+    install (data.getFullPathName());
+    EXPECT_TRUE (presets.getChildFile ("Factory/00 - INIT.bvp").existsAsFile());
+
+    // A hand edit of the file in the moved settings folder counts, for the plug-in and here.
+    const auto other = folder / juce::String::fromUTF8 ("Über");
+    auto xml = juce::parseXML (moved.getChildFile ("Vessmor.bvs"));
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("presetsPath", other.getFullPathName() + "/");
+    ASSERT_TRUE (brevane::writeXmlFile (*xml, moved.getChildFile ("Vessmor.bvs")));
+
+    BV_Plugin_Settings next { data };
+    next.initialise();
+    EXPECT_EQ (next.presetsPath, other.getFullPathName() + "/");
+
+    install (data.getFullPathName());
+    EXPECT_TRUE (other.getChildFile ("Factory/00 - INIT.bvp").existsAsFile());
 }
 
 } // namespace

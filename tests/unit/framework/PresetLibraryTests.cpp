@@ -450,6 +450,7 @@ TEST_F (PresetLibrary, SaveSelectsTheSavedFileNotANamesakeElsewhere)
     library.savePreset();
 
     EXPECT_EQ (library.getPresetPaths()[library.getCurrentIndex()], target.getFullPathName());
+    EXPECT_EQ (processor.getCurrentPresetFile(), target.getFullPathName());
     EXPECT_FLOAT_EQ (depth(), 0.65f);
 }
 
@@ -472,36 +473,129 @@ TEST_F (PresetLibrary, SaveOutsideTheTreeShowsItsNameAndLoadsNothing)
 //==============================================================================
 struct DeleteCase
 {
-    int selected;
+    int count, selected;
     const char* expectedName;
     float expectedDepth;
 };
 
 class PresetDelete : public PresetLibrary, public ::testing::WithParamInterface<DeleteCase> {};
 
-TEST_P (PresetDelete, ConfirmedDeleteSelectsThePreviousPreset)
+TEST_P (PresetDelete, ConfirmedDeleteSelectsAndLoadsThePreviousPreset)
 {
-    addPreset ("a", 0.1f);
-    addPreset ("b", 0.2f);
-    addPreset ("c", 0.3f);
-    openEditorAt (GetParam().selected);
-    const auto doomed = juce::File (library.getPresetPaths()[GetParam().selected]);
+    const auto& c = GetParam();
+    for (int i = 0; i < c.count; ++i)
+        addPreset ("User/" + juce::String::charToString ((juce::juce_wchar) ('a' + i)), 0.1f * (float) (i + 1));
+    openEditorAt (c.selected);
+    const auto doomed = juce::File (library.getPresetPaths()[c.selected]);
 
     dialogs.okAnswers.push_back (true);
     library.deletePreset();
 
-    EXPECT_EQ (dialogs.asked[0], "ask: Delete preset | Do you want to permanently delete "
+    EXPECT_EQ (dialogs.asked[0], "ask: Delete preset | Do you want to permanently delete User/"
                                      + doomed.getFileNameWithoutExtension() + "?");
     EXPECT_FALSE (doomed.exists());
-    EXPECT_EQ (library.getPresetNames().size(), 2);
-    EXPECT_EQ (library.getShownText(), GetParam().expectedName);
-    EXPECT_FLOAT_EQ (depth(), GetParam().expectedDepth);
+    EXPECT_EQ (library.getPresetNames().size(), c.count - 1);
+
+    // Selector, name and sound agree, even where the new index equals the deleted one.
+    EXPECT_EQ (library.getShownText(), c.expectedName);
+    EXPECT_EQ (processor.getCurrentPresetName(), c.expectedName);
+    EXPECT_FLOAT_EQ (depth(), c.expectedDepth);
 }
 
 INSTANTIATE_TEST_SUITE_P (Preset, PresetDelete,
-                          ::testing::Values (DeleteCase { 0, "c", 0.3f },
-                                             DeleteCase { 1, "a", 0.1f },
-                                             DeleteCase { 2, "b", 0.2f }));
+                          ::testing::Values (DeleteCase { 3, 0, "c", 0.3f },
+                                             DeleteCase { 3, 1, "a", 0.1f },
+                                             DeleteCase { 3, 2, "b", 0.2f },
+                                             DeleteCase { 2, 0, "b", 0.2f },
+                                             DeleteCase { 1, 0, "a", 0.1f })); // the last one: its sound stays
+
+//==============================================================================
+// Namesakes in two folders; the reopened editor must select, and Delete must name, the file
+// the sound came from. A host state names no file: the first namesake stands in for it.
+struct NamesakeCase
+{
+    const char* label;
+    bool restoredByTheHost;
+    const char* expectedFile;
+};
+
+class PresetNamesake : public PresetLibrary, public ::testing::WithParamInterface<NamesakeCase> {};
+
+TEST_P (PresetNamesake, ReopenedEditorSelectsAndDeletesTheLoadedFile)
+{
+    addPreset ("Factory/Lead", 0.1f);
+    addPreset ("User/Lead", 0.2f);
+    openEditorAt (1);
+
+    if (GetParam().restoredByTheHost)
+        processor.applyStateDocument (*juce::parseXML ("<Vessmor_Preset presetName=\"Lead\" Depth=\"0.2\"/>"),
+                                      VessmorAudioProcessor::DocumentForm::hostState);
+
+    BV_PresetLibrary reopened { processor, settings };
+    reopened.initialiseForEditor();
+    EXPECT_EQ (reopened.getPresetPaths()[reopened.getCurrentIndex()], presets.getChildFile (GetParam().expectedFile).getFullPathName());
+    EXPECT_FLOAT_EQ (depth(), 0.2f);
+
+    dialogs.okAnswers.push_back (true);
+    reopened.deletePreset();
+
+    EXPECT_EQ (dialogs.asked[0], "ask: Delete preset | Do you want to permanently delete "
+                                     + juce::String (GetParam().expectedFile).upToLastOccurrenceOf (".", false, false) + "?");
+    EXPECT_FALSE (presets.getChildFile (GetParam().expectedFile).exists());
+    EXPECT_EQ (presets.findChildFiles (juce::File::findFiles, true, "*.bvp").size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Preset, PresetNamesake,
+                          ::testing::Values (NamesakeCase { "LoadedFromItsFile", false, "User/Lead.bvp" },
+                                             NamesakeCase { "RestoredByTheHost", true, "Factory/Lead.bvp" }),
+                          [] (const auto& testCase) { return std::string (testCase.param.label); });
+
+TEST_F (PresetLibrary, SelectionFollowsItsFileWhenOtherFilesComeAndGo)
+{
+    const auto a = addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    addPreset ("c", 0.3f);
+    openEditorAt (1);
+
+    a.deleteFile();
+    addPreset ("d", 0.4f);
+    const auto entries = library.scanForPopup();
+
+    EXPECT_TRUE (entries[0].ticked);
+    EXPECT_FALSE (entries[1].ticked);
+    EXPECT_EQ (library.getCurrentIndex(), 0);
+
+    // "c" now holds the index "b" had: choosing it still loads it.
+    library.handlePopupResult (2);
+    EXPECT_EQ (library.getShownText(), "c");
+    EXPECT_EQ (processor.getCurrentPresetName(), "c");
+    EXPECT_FLOAT_EQ (depth(), 0.3f);
+
+    library.selectPrevious();
+    EXPECT_EQ (library.getShownText(), "b");
+    EXPECT_FLOAT_EQ (depth(), 0.2f);
+}
+
+TEST_F (PresetLibrary, ASelectedFileDeletedOutsideKeepsItsNameAndSound)
+{
+    addPreset ("a", 0.1f);
+    const auto b = addPreset ("b", 0.2f);
+    openEditorAt (1);
+
+    b.deleteFile();
+    const auto entries = library.scanForPopup();
+
+    EXPECT_FALSE (entries[0].ticked);
+    EXPECT_EQ (library.getCurrentIndex(), BV_PresetLibrary::notInList);
+    EXPECT_EQ (library.getShownText(), "b");
+    EXPECT_FLOAT_EQ (depth(), 0.2f);
+
+    // Nothing in the list is selected, so there is nothing to delete or reset.
+    dialogs.okAnswers.push_back (true);
+    library.deletePreset();
+    library.resetPreset();
+    EXPECT_TRUE (dialogs.asked.isEmpty());
+}
 
 TEST_F (PresetLibrary, CancelledDeleteKeepsTheFile)
 {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <sys/resource.h>
+#include <thread>
 
 using brevane::BV_Plugin_Settings;
 using vessmor::test::TemporaryFolder;
@@ -41,6 +43,22 @@ protected:
     }
 
     std::unique_ptr<juce::XmlElement> readBack() const { return juce::parseXML (settingsFile()); }
+
+    // A hand edit: one attribute of a settings file changed in a text editor.
+    static void editByHand (const juce::File& file, const juce::String& attribute, const juce::String& value)
+    {
+        auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute (attribute, value);
+        ASSERT_TRUE (brevane::writeXmlFile (*xml, file));
+    }
+
+    BV_Plugin_Settings nextStart() const
+    {
+        BV_Plugin_Settings next { folder.root };
+        next.initialise();
+        return next;
+    }
 
     TemporaryFolder folder;
     BV_Plugin_Settings settings { folder.root };
@@ -186,11 +204,57 @@ INSTANTIATE_TEST_SUITE_P (
         ForeignCase { "OtherProduct", "<BVPLG_1473829056_Plugin_Settings pluginName=\"Other\" settingsVersion=\"1\" savedWidth=\"5\" presetsPath=\"/q/\"/>" },
         ForeignCase { "NoPluginName", "<BVPLG_1473829056_Plugin_Settings settingsVersion=\"1\" savedWidth=\"5\"/>" },
         ForeignCase { "OtherRootTag", "<SOMETHING pluginName=\"Vessmor\" savedWidth=\"5\"/>" },
-        ForeignCase { "CutOffInsideTheTag", "<BVPLG_1473829056_Plugin_Settings pluginName=\"Vessmor\" savedWidth=\"5\"" },
-        ForeignCase { "UnclosedChild", "<BVPLG_1473829056_Plugin_Settings pluginName=\"Vessmor\" savedWidth=\"5\"><CUSTOM_SETTINGS a=\"1\"/>" },
-        ForeignCase { "UnknownEntity", "<BVPLG_1473829056_Plugin_Settings pluginName=\"Vessmor\" presetsPath=\"&nope;\" savedWidth=\"5\"/>" },
-        ForeignCase { "NotXml", "savedWidth=5" },
-        ForeignCase { "Empty", "" }),
+        ForeignCase { "OtherRootCutOff", "<SOMETHING pluginName=\"Vessmor\" savedWidth=\"5\"" },
+        ForeignCase { "LongerRootTag", "<BVPLG_1473829056_Plugin_Settings_X pluginName=\"Vessmor\"" },
+        ForeignCase { "NotXml", "savedWidth=5" }),
+    [] (const auto& testCase) { return std::string (testCase.param.label); });
+
+//==============================================================================
+// What a crash while writing leaves: our file cut off or garbled, or nothing at all.
+struct DamagedCase
+{
+    const char* label;
+    std::string bytes;
+};
+
+class SettingsDamagedFile : public SettingsStore, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P (SettingsDamagedFile, IsPutAsideAndAFreshFileWritten)
+{
+    const auto& bytes = GetParam().bytes;
+    // create and append, as replaceWithData would delete the file for no bytes
+    ASSERT_TRUE (settingsFile().create());
+    ASSERT_TRUE (settingsFile().appendData (bytes.data(), bytes.size()));
+
+    settings.initialise();
+
+    EXPECT_EQ (settings.savedWidth, 960);
+    EXPECT_EQ (settings.presetsPath, settings.getDefaultPresetsFolder());
+
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (settingsFile().getSiblingFile ("Vessmor.bvs.damaged").loadFileAsData (kept));
+    EXPECT_EQ (kept, juce::MemoryBlock (bytes.data(), bytes.size()));
+
+    const auto xml = readBack();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (attributeNames (*xml), fileAttributes);
+
+    // From then on the settings stick again.
+    settings.savedWidth = 1234;
+    ASSERT_TRUE (settings.save (BV_Plugin_Settings::savedWidthField));
+    EXPECT_EQ (nextStart().savedWidth, 1234);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Settings, SettingsDamagedFile,
+    ::testing::Values (
+        DamagedCase { "CutOffInsideTheTag", "<BVPLG_1473829056_Plugin_Settings pluginName=\"Vessmor\" savedWidth=\"5\"" },
+        DamagedCase { "CutOffAfterTheDeclaration", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<BVPLG_1473829056_Plugin_Settings" },
+        DamagedCase { "UnclosedChild", "<BVPLG_1473829056_Plugin_Settings pluginName=\"Vessmor\" savedWidth=\"5\"><CUSTOM_SETTINGS a=\"1\"/>" },
+        DamagedCase { "UnknownEntity", "<BVPLG_1473829056_Plugin_Settings pluginName=\"Vessmor\" presetsPath=\"&nope;\" savedWidth=\"5\"/>" },
+        DamagedCase { "Empty", "" },
+        DamagedCase { "Blank", "\r\n  \r\n" },
+        DamagedCase { "ZeroBytes", std::string (300, '\0') }),
     [] (const auto& testCase) { return std::string (testCase.param.label); });
 
 TEST_F (SettingsStore, ObsoleteFileIsDeletedAndReplacedByDefaults)
@@ -280,28 +344,162 @@ TEST_F (SettingsStore, CustomSettingsSurviveARewriteInOrder)
     EXPECT_EQ (custom->getStringAttribute ("d"), "0.0");
 }
 
-TEST_F (SettingsStore, MovedSettingsFolderTakesWritesButNotTheNextRead)
+TEST_F (SettingsStore, SavesKeepWhatOtherInstancesAndHandEditsChanged)
+{
+    settings.initialise();
+    BV_Plugin_Settings other { folder.root };
+    other.initialise();
+
+    settings.savedWidth = 1200;
+    settings.savedHeight = 900;
+    ASSERT_TRUE (settings.save (BV_Plugin_Settings::savedWidthField | BV_Plugin_Settings::savedHeightField));
+
+    editByHand (settingsFile(), "newsfeedBaseUrl", "http://127.0.0.1:9/");
+
+    other.newsfeedDisabled = true;
+    ASSERT_TRUE (other.save (BV_Plugin_Settings::newsfeedDisabledField));
+
+    settings.guiSizeSaved = true;
+    ASSERT_TRUE (settings.save (BV_Plugin_Settings::guiSizeSavedField));
+
+    const auto next = nextStart();
+    EXPECT_EQ (next.savedWidth, 1200);
+    EXPECT_EQ (next.savedHeight, 900);
+    EXPECT_EQ (next.newsfeedBaseUrl, "http://127.0.0.1:9/");
+    EXPECT_TRUE (next.newsfeedDisabled);
+    EXPECT_TRUE (next.guiSizeSaved);
+    EXPECT_EQ (attributeNames (*readBack()), fileAttributes);
+
+    // Neither record took the other's values: they run with what they read at their start.
+    EXPECT_EQ (other.savedWidth, 960);
+    EXPECT_FALSE (settings.newsfeedDisabled);
+}
+
+TEST_F (SettingsStore, FieldsDifferingAreTheOnesTakenOver)
+{
+    settings.initialise();
+    auto changed = settings;
+    changed.presetsPath = "/elsewhere/";
+    changed.savedHeight = 1;
+    changed.customSettings.push_back ({ "a", 1.0, 0 });
+
+    const auto fields = changed.fieldsDifferingFrom (settings);
+    EXPECT_EQ (fields, BV_Plugin_Settings::presetsPathField | BV_Plugin_Settings::savedHeightField
+                           | BV_Plugin_Settings::customSettingsField);
+
+    settings.takeFields (changed, BV_Plugin_Settings::savedHeightField);
+    EXPECT_EQ (settings.savedHeight, 1);
+    EXPECT_EQ (settings.presetsPath, settings.getDefaultPresetsFolder());
+    EXPECT_EQ (changed.fieldsDifferingFrom (settings), BV_Plugin_Settings::presetsPathField | BV_Plugin_Settings::customSettingsField);
+}
+
+// Holds the settings lock from another process, the way a second host would while it saves.
+TEST_F (SettingsStore, SaveWaitsForAnotherProcessHoldingTheLock)
+{
+    settings.initialise();
+    const auto lockFile = settingsFile().getSiblingFile (".Vessmor.bvs.lock");
+    ASSERT_TRUE (lockFile.existsAsFile());
+    const auto release = folder / "release";
+
+    juce::ChildProcess holder;
+    ASSERT_TRUE (holder.start (juce::StringArray { "python3", "-c",
+        "import fcntl, os, sys, time\n"
+        "f = open(sys.argv[1], 'r+')\n"
+        "fcntl.lockf(f, fcntl.LOCK_EX)\n"
+        "print('locked', flush=True)\n"
+        "for _ in range(3000):\n"
+        "    if os.path.exists(sys.argv[2]): break\n"
+        "    time.sleep(0.01)\n",
+        lockFile.getFullPathName(), release.getFullPathName() }));
+
+    char buffer[16] {};
+    ASSERT_GT (holder.readProcessOutput (buffer, 6), 0);
+    ASSERT_EQ (juce::String (buffer, 6), "locked");
+
+    const auto before = settingsFile().loadFileAsString();
+    settings.savedWidth = 1500;
+    std::thread saver ([this] { settings.save (BV_Plugin_Settings::savedWidthField); });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_EQ (settingsFile().loadFileAsString(), before);
+
+    release.create();
+    saver.join();
+    holder.waitForProcessToFinish (5000);
+    EXPECT_EQ (nextStart().savedWidth, 1500);
+}
+
+//==============================================================================
+TEST_F (SettingsStore, MovedSettingsFolderHoldsTheFileTheNextStartReads)
 {
     settings.initialise();
     const auto elsewhere = folder / "elsewhere";
     elsewhere.createDirectory();
+    const auto moved = elsewhere.getChildFile ("Vessmor.bvs");
 
     settings.settingsPath = elsewhere.getFullPathName() + "/";
     settings.savedWidth = 1111;
-    EXPECT_TRUE (settings.save());
-    EXPECT_TRUE (elsewhere.getChildFile ("Vessmor.bvs").existsAsFile());
+    ASSERT_TRUE (settings.save (BV_Plugin_Settings::settingsPathField | BV_Plugin_Settings::savedWidthField));
+    ASSERT_TRUE (moved.existsAsFile());
 
-    BV_Plugin_Settings next { folder.root };
-    next.initialise();
-    EXPECT_EQ (next.savedWidth, 960);
+    // The default file keeps a full copy that points to the new folder.
+    const auto copy = readBack();
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (attributeNames (*copy), fileAttributes);
+    EXPECT_EQ (copy->getStringAttribute ("settingsPath"), settings.settingsPath);
+    EXPECT_EQ (copy->getStringAttribute ("savedWidth"), "1111");
+
+    EXPECT_EQ (nextStart().settingsPath, settings.settingsPath);
+    EXPECT_EQ (nextStart().savedWidth, 1111);
+
+    // The file in the settings folder is the one that counts: a hand edit there is read...
+    editByHand (moved, "savedHeight", "700");
+    EXPECT_EQ (nextStart().savedHeight, 700);
+
+    // ...and while it is missing, the copy stands in until the next save writes it again.
+    moved.deleteFile();
+    auto next = nextStart();
+    EXPECT_EQ (next.settingsPath, settings.settingsPath);
+    EXPECT_EQ (next.savedWidth, 1111);
+
+    next.guiSizeSaved = true;
+    ASSERT_TRUE (next.save (BV_Plugin_Settings::guiSizeSavedField));
+    ASSERT_TRUE (moved.existsAsFile());
+    EXPECT_TRUE (nextStart().guiSizeSaved);
+    EXPECT_EQ (nextStart().savedWidth, 1111);
 }
 
-TEST_F (SettingsStore, SaveIntoMissingFolderFailsWithoutCreatingIt)
+TEST_F (SettingsStore, DamagedFileInTheMovedFolderIsRebuiltFromTheCopy)
 {
     settings.initialise();
+    const auto elsewhere = folder / "elsewhere";
+    elsewhere.createDirectory();
+    settings.settingsPath = elsewhere.getFullPathName() + "/";
+    settings.savedWidth = 1111;
+    ASSERT_TRUE (settings.save (BV_Plugin_Settings::settingsPathField | BV_Plugin_Settings::savedWidthField));
+
+    const auto moved = elsewhere.getChildFile ("Vessmor.bvs");
+    writeText (moved, "<BVPLG_1473829056_Plugin_Settings pluginName=\"Vess");
+
+    EXPECT_EQ (nextStart().savedWidth, 1111);
+    EXPECT_TRUE (elsewhere.getChildFile ("Vessmor.bvs.damaged").existsAsFile());
+    const auto rebuilt = juce::parseXML (moved);
+    ASSERT_NE (rebuilt, nullptr);
+    EXPECT_EQ (rebuilt->getStringAttribute ("savedWidth"), "1111");
+}
+
+TEST_F (SettingsStore, SaveIntoMissingFolderFailsAndTheNextStartReadsWhatItDidBefore)
+{
+    settings.initialise();
+    const auto before = settingsFile().loadFileAsString();
+
     settings.settingsPath = (folder / "missing").getFullPathName() + "/";
-    EXPECT_FALSE (settings.save());
+    settings.savedWidth = 1111;
+    EXPECT_FALSE (settings.save (BV_Plugin_Settings::settingsPathField | BV_Plugin_Settings::savedWidthField));
+
     EXPECT_FALSE ((folder / "missing").exists());
+    EXPECT_EQ (settingsFile().loadFileAsString(), before);
+    EXPECT_EQ (nextStart().settingsPath, settings.getDefaultSettingsFolder());
 }
 
 //==============================================================================
@@ -398,7 +596,13 @@ TEST_F (SettingsStore, ShortWriteKeepsTheExistingFile)
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (settingsFile().loadFileAsString(), before);
-    EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // No temporary left behind; the lock file stays, as lock files must.
+    juce::StringArray names;
+    for (const auto& child : settingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (child.getFileName());
+    names.sort (false);
+    EXPECT_EQ (names, (juce::StringArray { ".Vessmor.bvs.lock", "Vessmor.bvs" }));
 }
 
 TEST_F (SettingsStore, WriteOverAFolderOfTheSameNameFailsAndKeepsIt)
