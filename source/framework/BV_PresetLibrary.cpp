@@ -314,6 +314,9 @@ void BV_PresetLibrary::handleSelectionChange()
     {
         processor.loadPresetFile (path);
 
+        // A preset just loaded is not modified: a reopened editor must not show a "*" on it.
+        settings.presetModified = false;
+
         if (onPresetLoaded != nullptr)
             onPresetLoaded();
     }

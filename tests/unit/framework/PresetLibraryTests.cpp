@@ -262,10 +262,17 @@ TEST_F (PresetLibrary, ModifiedMarkFollowsGesturesSelectionAndSave)
     EXPECT_TRUE (settings.presetModified);
     EXPECT_EQ (library.getShownText(), "a*");
 
-    // Another preset shows its plain name; the record's flag is left as it was.
+    // Another preset loaded is not modified, also for an editor opened later.
     library.selectNext();
     EXPECT_EQ (library.getShownText(), "b");
-    EXPECT_TRUE (settings.presetModified);
+    EXPECT_FALSE (settings.presetModified);
+    BV_PresetLibrary reopened { processor, settings };
+    reopened.initialiseForEditor();
+    EXPECT_EQ (reopened.getShownText(), "b");
+
+    library.selectPrevious();
+    EXPECT_EQ (library.getShownText(), "a");
+    EXPECT_FALSE (settings.presetModified);
 
     library.markModified();
     dialogs.fileAnswers.push_back (presets.getChildFile ("User/b.bvp"));
