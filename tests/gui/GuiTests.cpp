@@ -288,7 +288,7 @@ TEST (ReadmePictures, ThePresetMenuOpenOverThePedal)
     ASSERT_TRUE (bank.installed);
     VessmorAudioProcessor processor;
     std::unique_ptr<VessmorAudioProcessorEditor> editor (static_cast<VessmorAudioProcessorEditor*> (processor.createEditor()));
-    editor->setTopLeftPosition (100, 100);
+    editor->setBounds (100, 100, 700, 540); // whatever size an earlier test saved
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);
     editor->toFront (true);

@@ -9,6 +9,24 @@ using EditorRefresh = EditorFixture;
 
 void tick (VessmorAudioProcessorEditor& editor) { editor.timerCallback(); }
 
+TEST_F (EditorRefresh, TheFirstPaintShowsTheValuesBeforeAnyTick)
+{
+    // No dark lamp, knobs at zero or empty discs for the first tick's 50 ms.
+    closeEditor();
+    parameter (kDepth).setValue (0.7f);
+    parameter (kSpread).setValue (0.4f);
+    parameter (kHQ).setValue (1.0f);
+    openEditor();
+
+    auto& pedal = window().getPedal();
+    EXPECT_EQ (pedal.getLamp().getFrameIndex(), 1) << "POWER is on by default";
+    EXPECT_DOUBLE_EQ (pedal.getRateKnob().getValue(), 0.5f);
+    EXPECT_DOUBLE_EQ (pedal.getDepthKnob().getValue(), 0.7f);
+    EXPECT_DOUBLE_EQ (window().getStripKnob (layout::stripSpread).getValue(), 0.4f);
+    EXPECT_DOUBLE_EQ (window().getStripKnob (layout::stripMix).getValue(), 1.0f);
+    EXPECT_TRUE (window().getHqButton().getToggleState());
+}
+
 TEST_F (EditorRefresh, AutomationMovesEveryControlWithoutWritingBack)
 {
     // Values a host might send, as plain parameter writes.

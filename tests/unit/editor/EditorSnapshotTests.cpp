@@ -116,6 +116,7 @@ TEST (ReadmePictures, TheWindowAsInstalled)
     VessmorAudioProcessor processor;
     ASSERT_EQ (processor.getCurrentPresetName(), juce::String ("00 - INIT"));
     std::unique_ptr<VessmorAudioProcessorEditor> editor (static_cast<VessmorAudioProcessorEditor*> (processor.createEditor()));
+    editor->setSize (700, 540); // whatever size an earlier test saved
     showSignalOnMeters (processor, editor->getWindow());
     editor->timerCallback();
     checkReadmePicture (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "docs/screenshot.png");
