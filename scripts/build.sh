@@ -15,8 +15,16 @@ if command -v ninja >/dev/null 2>&1; then
     generator=(-G Ninja)
 fi
 
+# VESSMOR_SANITIZE (e.g. "address,undefined" or "thread") makes a sanitizer build, with
+# debug information for readable reports.
+build_type=Release
+if [ -n "${VESSMOR_SANITIZE:-}" ]; then
+    build_type=RelWithDebInfo
+fi
+
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$root" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE="$build_type" \
+          -DVESSMOR_SANITIZE="${VESSMOR_SANITIZE:-}" >/dev/null
 fi
 
 # Building the LV2 bundle runs the plug-in once to write its manifest: keep the settings
