@@ -318,7 +318,8 @@ std::optional<juce::String> BV_NewsfeedThread::readBody (juce::WebInputStream& s
 //==============================================================================
 BV_NewsfeedProcessor::~BV_NewsfeedProcessor()
 {
-    stopTimer();
+    // First: a callback in flight reads the thread and the lists.
+    timer.close();
 
     if (thread != nullptr)
         thread->stop();
@@ -341,7 +342,7 @@ void BV_NewsfeedProcessor::start (const juce::String& filePath, const BV_Newsfee
 
     thread = std::make_unique<BV_NewsfeedThread> (endpoint, tag);
     thread->startThread();
-    startTimer (500);
+    timer.start (500);
 }
 
 bool BV_NewsfeedProcessor::newsFileExists() const
@@ -429,7 +430,7 @@ void BV_NewsfeedProcessor::timerCallback()
     }
 
     newsReady = true;
-    stopTimer();
+    timer.stop();
 }
 
 void BV_NewsfeedProcessor::markAllRead()

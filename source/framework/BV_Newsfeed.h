@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/BV_DetachableTimer.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -115,12 +117,12 @@ private:
 
 //==============================================================================
 // Waits for the thread on the message thread and keeps newsfeed.xml. Message thread only,
-// apart from the thread it owns.
-class BV_NewsfeedProcessor : public juce::Timer
+// apart from the thread it owns; it may be destroyed on any thread.
+class BV_NewsfeedProcessor
 {
 public:
     BV_NewsfeedProcessor() = default;
-    ~BV_NewsfeedProcessor() override;
+    ~BV_NewsfeedProcessor();
 
     // Set-up: with `enabled` and a web base URL, starts the thread and the 500 ms timer. With
     // `enabled` false nothing runs and the panel shows no bell; with no usable base URL the
@@ -128,7 +130,9 @@ public:
     void start (const juce::String& newsFilePath, const BV_NewsfeedEndpoint& endpoint,
                 bool enabled, const juce::String& productTag = newsfeed::productTag);
 
-    void timerCallback() override;
+    void timerCallback();
+    bool isTimerRunning() const noexcept { return timer.isRunning(); }
+    int getTimerInterval() const noexcept { return timer.getInterval(); }
 
     // Rewrites the file with every item read, when anything is unread.
     void markAllRead();
@@ -163,6 +167,7 @@ private:
     bool newsReady = false;
     bool enabled = false;
     std::unique_ptr<BV_NewsfeedThread> thread;
+    BV_DetachableTimer timer { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_NewsfeedProcessor)
 };

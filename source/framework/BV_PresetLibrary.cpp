@@ -360,25 +360,44 @@ void BV_PresetLibrary::selectNext()
 //==============================================================================
 void BV_PresetLibrary::savePreset()
 {
-    auto& dialogs = BV_DialogService::get();
+    BV_DialogService::get().chooseFileToSave ("Save Preset", fileFromPath (settings.presetSaveFolder), "*.bvp",
+                                              [self = juce::WeakReference<BV_PresetLibrary> (this)] (const juce::File& file)
+                                              {
+                                                  if (self != nullptr && file != juce::File())
+                                                      self->saveToChosenFile (file);
+                                              });
+}
 
-    auto file = dialogs.chooseFileToSave ("Save Preset", fileFromPath (settings.presetSaveFolder), "*.bvp");
-    if (file == juce::File())
+void BV_PresetLibrary::saveToChosenFile (const juce::File& chosen)
+{
+    if (chosen.hasFileExtension (presetExtension))
+    {
+        writePresetFile (chosen);
         return;
+    }
 
     // Linux choosers return the name as typed; without the extension the preset would never be
     // listed. The chooser warned only about the typed name, so ask again for the real one.
-    if (! file.hasFileExtension (presetExtension))
-    {
-        file = file.getSiblingFile (file.getFileName() + presetExtension);
+    const auto file = chosen.getSiblingFile (chosen.getFileName() + presetExtension);
 
-        if (file.exists()
-            && ! dialogs.askOkCancel ("Save Preset",
-                                      "A preset named \"" + file.getFileNameWithoutExtension()
-                                          + "\" already exists. Do you want to replace it?"))
-            return;
+    if (! file.exists())
+    {
+        writePresetFile (file);
+        return;
     }
 
+    BV_DialogService::get().askOkCancel ("Save Preset",
+                                         "A preset named \"" + file.getFileNameWithoutExtension()
+                                             + "\" already exists. Do you want to replace it?",
+                                         [self = juce::WeakReference<BV_PresetLibrary> (this), file] (bool replace)
+                                         {
+                                             if (self != nullptr && replace)
+                                                 self->writePresetFile (file);
+                                         });
+}
+
+void BV_PresetLibrary::writePresetFile (const juce::File& file)
+{
     settings.presetSaveFolder = file.getFullPathName();
 
     const auto previousName = processor.getCurrentPresetName();
@@ -392,7 +411,7 @@ void BV_PresetLibrary::savePreset()
     {
         // The sound was not saved: keep it, its name and its mark, and say so.
         processor.setCurrentPresetName (previousName);
-        dialogs.showMessage ("Save Preset", "The preset could not be saved to\n" + file.getFullPathName());
+        BV_DialogService::get().showMessage ("Save Preset", "The preset could not be saved to\n" + file.getFullPathName());
         return;
     }
 
@@ -422,18 +441,26 @@ void BV_PresetLibrary::deletePreset()
     if (file.isDirectory())
         return;
 
-    // Named by its place in the presets folder: namesakes in other folders are common.
-    if (! BV_DialogService::get().askOkCancel ("Delete preset",
-                                               "Do you want to permanently delete " + pathInFolder (file) + "?"))
-        return;
+    // Named by its place in the presets folder: namesakes in other folders are common. The
+    // answer deletes the file the question named, whatever is selected by then.
+    BV_DialogService::get().askOkCancel ("Delete preset",
+                                         "Do you want to permanently delete " + pathInFolder (file) + "?",
+                                         [self = juce::WeakReference<BV_PresetLibrary> (this), file] (bool confirmed)
+                                         {
+                                             if (self != nullptr && confirmed)
+                                                 self->deleteFile (file);
+                                         });
+}
 
+void BV_PresetLibrary::deleteFile (const juce::File& file)
+{
     if (! file.deleteFile())
         return;
 
-    const auto deletedIndex = currentIndex;
+    const auto deletedIndex = presetPaths.indexOf (file.getFullPathName());
     rescan (settings.presetsPath);
 
-    if (const auto index = previousIndex (presetPaths.size(), deletedIndex); index >= 0)
+    if (const auto index = previousIndex (presetPaths.size(), deletedIndex >= 0 ? deletedIndex : currentIndex); index >= 0)
         selectIndex (index);
 }
 
@@ -450,14 +477,18 @@ void BV_PresetLibrary::resetPreset()
     if (path.isEmpty())
         return;
 
-    if (! BV_DialogService::get().askOkCancel ("Reset Preset",
-                                               "Do you want to discard your changes and reload \""
-                                                   + presetNames[currentIndex] + "\"?"))
-        return;
+    BV_DialogService::get().askOkCancel ("Reset Preset",
+                                         "Do you want to discard your changes and reload \""
+                                             + presetNames[currentIndex] + "\"?",
+                                         [self = juce::WeakReference<BV_PresetLibrary> (this), path] (bool confirmed)
+                                         {
+                                             if (self == nullptr || ! confirmed)
+                                                 return;
 
-    processor.loadPresetFile (path);
-    settings.presetModified = false;
-    setModifiedMark (false);
+                                             self->processor.loadPresetFile (path);
+                                             self->settings.presetModified = false;
+                                             self->setModifiedMark (false);
+                                         });
 }
 
 void BV_PresetLibrary::randomise (juce::Random& random)

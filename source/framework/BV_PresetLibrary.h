@@ -76,6 +76,7 @@ public:
     static int nextIndex (int count, int index) noexcept;
 
     //==============================================================================
+    // Each asks first; the work is done when the answer comes, if this library still exists.
     void savePreset();
     void deletePreset();
     void resetPreset();
@@ -101,6 +102,9 @@ private:
                      juce::StringArray& openFolders, const juce::String& selectedPath);
     void followSelectedFile (const juce::String& path, const juce::String& name);
     juce::String pathInFolder (const juce::File& preset) const; // without the extension
+    void saveToChosenFile (const juce::File& chosen);
+    void writePresetFile (const juce::File& file);
+    void deleteFile (const juce::File& file);
     bool showText (const juce::String& plainName, bool withMark); // true when the text changed
     void showNameNotInList (const juce::String& name);
     juce::String plainNameAtCurrentIndex() const;
@@ -117,6 +121,7 @@ private:
     juce::String shownText;
     juce::String nameNotInList;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BV_PresetLibrary)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_PresetLibrary)
 };
 

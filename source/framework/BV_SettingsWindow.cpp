@@ -55,10 +55,13 @@ void pathSetting::resized()
 void pathSetting::buttonClicked (juce::Button*)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto chosen = BV_DialogService::get().chooseFolder ("Select new path...", home);
-
-    if (chosen != juce::File())
-        setPath (chosen.getFullPathName() + "/");
+    BV_DialogService::get().chooseFolder ("Select new path...", home,
+                                          [self = juce::Component::SafePointer<pathSetting> (this)] (const juce::File& chosen)
+                                          {
+                                              // The window may have closed while the chooser was open.
+                                              if (self != nullptr && chosen != juce::File())
+                                                  self->setPath (chosen.getFullPathName() + "/");
+                                          });
 }
 
 //==============================================================================

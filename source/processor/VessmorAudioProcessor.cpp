@@ -54,23 +54,13 @@ VessmorAudioProcessor::VessmorAudioProcessor()
                     { settings->newsfeedBaseUrl, settings->newsfeedPath, settings->newsfeedCredential },
                     ! settings->newsfeedDisabled);
 
-    hostNotifier.startTimer (50);
+    hostNotifier.start (50);
 }
 
 VessmorAudioProcessor::~VessmorAudioProcessor()
 {
-    {
-        const std::lock_guard<std::mutex> guard (hostNotifier.lock);
-        hostNotifier.closed = true;
-    }
-    hostNotifier.stopTimer();
-}
-
-void VessmorAudioProcessor::HostNotifier::timerCallback()
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    if (! closed)
-        owner.deliverHostNotifications();
+    // Hosts may destroy the processor on any thread.
+    hostNotifier.close();
 }
 
 void VessmorAudioProcessor::reportLatencyOfHQSwitch()

@@ -162,15 +162,7 @@ private:
 
     // Hands what the audio thread noticed to the host from the message thread, where
     // announcing it may lock and allocate.
-    struct HostNotifier : juce::Timer
-    {
-        explicit HostNotifier (VessmorAudioProcessor& p) : owner (p) {}
-        void timerCallback() override;
-        VessmorAudioProcessor& owner;
-        std::mutex lock;
-        bool closed = false;
-    };
-    HostNotifier hostNotifier { *this };
+    brevane::BV_DetachableTimer hostNotifier { [this] { deliverHostNotifications(); } };
 
 public:
     // Declared last so that it is destroyed first: its thread stops before anything else goes.

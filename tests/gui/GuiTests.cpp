@@ -1,4 +1,5 @@
 // Tests that need a real window on a display; CTest runs this binary under xvfb-run.
+#include "MessageLoop.h"
 #include "EditorTestSupport.h"
 #include "ReadmePictures.h"
 
@@ -28,7 +29,7 @@ const auto* const xErrorEnvironment = ::testing::AddGlobalTestEnvironment (new I
 
 void pump (int milliseconds = 100)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    vessmor::test::runMessageLoop (milliseconds);
 }
 
 juce::MouseEvent rightClickOn (juce::Component& component)

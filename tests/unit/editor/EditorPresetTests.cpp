@@ -83,3 +83,39 @@ TEST_F (EditorPresets, AUserChangeAfterALoadShowsTheModifiedMark)
     EXPECT_EQ (processor->getCurrentPresetName(), name);
 }
 } // namespace
+
+namespace
+{
+// A host may close the editor, or the whole instance, while a question is up; the answer that
+// comes afterwards must change nothing and touch nothing that is gone.
+class EditorClosedUnderADialog : public EditorPresets, public ::testing::WithParamInterface<bool> {};
+
+TEST_P (EditorClosedUnderADialog, LateAnswersChangeNothing)
+{
+    const auto closeTheInstanceToo = GetParam();
+    click (window().getNextButton()); // a listed preset, which Delete and Reset act on
+    dialogs.holdAnswers = true;
+    dialogs.okAnswer = true;
+
+    for (auto* button : { &window().getDelButton(), &window().getResetButton(), &window().getSaveButton() })
+    {
+        const auto asked = dialogs.asked.size();
+        static_cast<juce::Button*> (button)->triggerClick();
+        ASSERT_TRUE (vessmor::test::dispatchUntil ([&] { return dialogs.asked.size() > asked; }));
+    }
+
+    closeEditor();
+    if (closeTheInstanceToo)
+        processor.reset();
+
+    dialogs.answerHeld();
+
+    EXPECT_EQ (folder.root.findChildFiles (juce::File::findFiles, false, "*.bvp").size(), 2);
+
+    if (processor == nullptr)
+        processor = std::make_unique<VessmorAudioProcessor>();
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, EditorClosedUnderADialog, ::testing::Values (false, true),
+                          [] (const auto& info) { return info.param ? std::string ("InstanceClosed") : std::string ("EditorClosed"); });
+} // namespace

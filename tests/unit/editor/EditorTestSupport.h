@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageLoop.h"
 #include "controls/BV_Animation.h"
 #include "controls/BV_ImageButton.h"
 #include "controls/BV_SmallControls.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace vessmor::test
@@ -29,37 +31,40 @@ template <typename Condition>
 bool dispatchUntil (Condition condition)
 {
     for (int i = 0; i < 500 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        vessmor::test::runMessageLoop (10);
     return condition();
 }
 
 // Stands in for the user at every dialog and records what was asked; web pages are only
-// recorded, never opened.
+// recorded, never opened. Answers come at once, or with holdAnswers when the test calls
+// answerHeld().
 class RecordingDialogs final : public brevane::BV_DialogService
 {
 public:
     RecordingDialogs() : scope (*this) {}
 
-    juce::File chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&) override
+    void chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&, FileAnswer answer) override
     {
         asked.add ("save: " + title);
-        return {};
+        give ([answer] { answer ({}); });
     }
 
-    juce::File chooseFolder (const juce::String& title, const juce::File& start) override
+    void chooseFolder (const juce::String& title, const juce::File& start, FileAnswer answer) override
     {
         asked.add ("folder: " + title + " | " + start.getFullPathName());
-        if (folderAnswers.empty())
-            return {};
-        auto answer = folderAnswers.front();
-        folderAnswers.pop_front();
-        return answer;
+        juce::File chosen;
+        if (! folderAnswers.empty())
+        {
+            chosen = folderAnswers.front();
+            folderAnswers.pop_front();
+        }
+        give ([answer, chosen] { answer (chosen); });
     }
 
-    bool askOkCancel (const juce::String& title, const juce::String& message) override
+    void askOkCancel (const juce::String& title, const juce::String& message, OkCancelAnswer answer) override
     {
         asked.add ("ask: " + title + " | " + message);
-        return okAnswer;
+        give ([answer, ok = okAnswer] { answer (ok); });
     }
 
     void showMessage (const juce::String& title, const juce::String& message) override
@@ -71,11 +76,31 @@ public:
 
     void openWebPage (const juce::URL& url) override { webPages.add (url.toString (true)); }
 
+    void answerHeld()
+    {
+        while (! held.empty())
+        {
+            auto answer = std::move (held.front());
+            held.pop_front();
+            answer();
+        }
+    }
+
     juce::StringArray asked, webPages;
     std::deque<juce::File> folderAnswers;
     bool okAnswer = false;
+    bool holdAnswers = false;
 
 private:
+    void give (std::function<void()> answer)
+    {
+        if (holdAnswers)
+            held.push_back (std::move (answer));
+        else
+            answer();
+    }
+
+    std::deque<std::function<void()>> held;
     brevane::BV_ScopedDialogService scope;
 };
 

@@ -185,6 +185,23 @@ TEST_F (SettingsWindowTest, AFailedSaveSaysSoAndChangesNothing)
     EXPECT_FALSE (nextStart().newsfeedDisabled);
 }
 
+// The host closed the editor while the folder chooser was up: its answer has no row to fill.
+TEST_F (SettingsWindowTest, AFolderChosenAfterTheEditorClosedChangesNothing)
+{
+    const auto fileBefore = settingsFile().loadFileAsString();
+    dialogs.holdAnswers = true;
+    dialogs.folderAnswers.push_back (data.root);
+    gui().rows[SettingsGUI::presetsRow].browseButton.triggerClick();
+    ASSERT_TRUE (vessmor::test::dispatchUntil ([&] { return dialogs.asked.size() == 1; }));
+
+    closeEditor();
+    dialogs.answerHeld();
+
+    EXPECT_EQ (settingsFile().loadFileAsString(), fileBefore);
+    openEditor();
+    EXPECT_NE (gui().rows[SettingsGUI::presetsRow].path, data.root.getFullPathName() + "/");
+}
+
 TEST_F (SettingsWindowTest, CancelChangesNothingButKeepsTheUnsavedChoices)
 {
     const auto fileBefore = settingsFile().loadFileAsString();

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace vessmor::test
@@ -64,28 +65,29 @@ private:
     std::optional<juce::String> previous;
 };
 
-// Answers the framework's dialogs for the user and records what was asked.
+// Answers the framework's dialogs for the user and records what was asked. Answers come at
+// once, or with holdAnswers when the test calls answerHeld(), as a user who takes their time.
 class ScriptedDialogs final : public brevane::BV_DialogService
 {
 public:
     ScriptedDialogs() : scope (*this) {}
 
-    juce::File chooseFileToSave (const juce::String& title, const juce::File& startingPoint, const juce::String& patterns) override
+    void chooseFileToSave (const juce::String& title, const juce::File& startingPoint, const juce::String& patterns, FileAnswer answer) override
     {
         asked.add ("save: " + title + " | " + startingPoint.getFullPathName() + " | " + patterns);
-        return next (fileAnswers, juce::File());
+        give ([this, answer] { answer (next (fileAnswers, juce::File())); });
     }
 
-    juce::File chooseFolder (const juce::String& title, const juce::File&) override
+    void chooseFolder (const juce::String& title, const juce::File&, FileAnswer answer) override
     {
         asked.add ("folder: " + title);
-        return next (fileAnswers, juce::File());
+        give ([this, answer] { answer (next (fileAnswers, juce::File())); });
     }
 
-    bool askOkCancel (const juce::String& title, const juce::String& message) override
+    void askOkCancel (const juce::String& title, const juce::String& message, OkCancelAnswer answer) override
     {
         asked.add ("ask: " + title + " | " + message);
-        return next (okAnswers, false);
+        give ([this, answer] { answer (next (okAnswers, false)); });
     }
 
     void showMessage (const juce::String& title, const juce::String& message) override
@@ -98,11 +100,31 @@ public:
         asked.add ("reveal: " + folder.getFullPathName());
     }
 
+    // Gives the held answers, oldest first (an answer may ask again).
+    void answerHeld()
+    {
+        while (! held.empty())
+        {
+            auto answer = std::move (held.front());
+            held.pop_front();
+            answer();
+        }
+    }
+
     std::deque<juce::File> fileAnswers;
     std::deque<bool> okAnswers;
     juce::StringArray asked;
+    bool holdAnswers = false;
 
 private:
+    void give (std::function<void()> answer)
+    {
+        if (holdAnswers)
+            held.push_back (std::move (answer));
+        else
+            answer();
+    }
+
     template <typename T>
     static T next (std::deque<T>& answers, T whenNone)
     {
@@ -113,6 +135,7 @@ private:
         return answer;
     }
 
+    std::deque<std::function<void()>> held;
     brevane::BV_ScopedDialogService scope;
 };
 

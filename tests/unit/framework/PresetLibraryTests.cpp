@@ -624,6 +624,54 @@ TEST_F (PresetLibrary, DeleteWithNothingSelectedAsksNothing)
     EXPECT_TRUE (dialogs.asked.isEmpty());
 }
 
+// The questions wait for the user while the host goes on: the answer deletes the file it named,
+// whatever was chosen meanwhile.
+TEST_F (PresetLibrary, ALateDeleteAnswerDeletesTheFileItNamed)
+{
+    const auto a = addPreset ("a", 0.1f);
+    const auto b = addPreset ("b", 0.2f);
+    openEditorAt (0);
+
+    dialogs.holdAnswers = true;
+    dialogs.okAnswers.push_back (true);
+    library.deletePreset();
+    library.selectIndex (1);
+    dialogs.answerHeld();
+
+    EXPECT_FALSE (a.exists());
+    EXPECT_TRUE (b.existsAsFile());
+    EXPECT_EQ (library.getShownText(), "b");
+    EXPECT_FLOAT_EQ (depth(), 0.2f);
+}
+
+// The editor that asked (and its library) closed before the answer: the answer does nothing.
+TEST_F (PresetLibrary, AnswersAfterTheLibraryIsGoneChangeNothing)
+{
+    const auto a = addPreset ("a", 0.1f);
+    addPreset ("b", 0.2f);
+    const auto target = presets.getChildFile ("new.bvp");
+
+    dialogs.holdAnswers = true;
+    dialogs.okAnswers = { true, true };
+    dialogs.fileAnswers.push_back (target);
+    {
+        BV_PresetLibrary closing { processor, settings };
+        closing.initialiseForEditor();
+        closing.selectIndex (0);
+        setDepth (0.7f);
+
+        closing.deletePreset();
+        closing.resetPreset();
+        closing.savePreset();
+        EXPECT_EQ (dialogs.asked.size(), 3);
+    }
+    dialogs.answerHeld();
+
+    EXPECT_TRUE (a.existsAsFile());
+    EXPECT_FALSE (target.exists());
+    EXPECT_FLOAT_EQ (depth(), 0.7f);
+}
+
 //==============================================================================
 TEST_F (PresetLibrary, ConfirmedResetReloadsThePresetAndClearsTheMark)
 {

@@ -1,3 +1,4 @@
+#include "MessageLoop.h"
 #include "FrameworkTestSupport.h"
 #include "framework/BV_PresetMenu.h"
 #include "processor/VessmorAudioProcessor.h"
@@ -127,14 +128,14 @@ TEST_F (PresetMenu, SelectionLoadsThroughTheComboBoxsAsynchronousChange)
     EXPECT_EQ (menu.getText(), "b");
     EXPECT_FLOAT_EQ (depth(), 0.5f);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vessmor::test::runMessageLoop (50);
     EXPECT_FLOAT_EQ (depth(), 0.2f);
     EXPECT_EQ (loads, 1);
 
     // The mark changes the text but reloads nothing.
     processor.parameters[brevane::kDepth]->setValueNotifyingHost (0.7f);
     menu.getLibrary().markModified();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vessmor::test::runMessageLoop (50);
     EXPECT_EQ (menu.getText(), "b*");
     EXPECT_FLOAT_EQ (depth(), 0.7f);
     EXPECT_EQ (loads, 1);

@@ -17,9 +17,9 @@ class RecordingDialogs final : public BV_DialogService
 public:
     RecordingDialogs() : scope (*this) {}
 
-    juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override { return {}; }
-    juce::File chooseFolder (const juce::String&, const juce::File&) override { return {}; }
-    bool askOkCancel (const juce::String&, const juce::String&) override { return false; }
+    void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, FileAnswer) override {}
+    void chooseFolder (const juce::String&, const juce::File&, FileAnswer) override {}
+    void askOkCancel (const juce::String&, const juce::String&, OkCancelAnswer) override {}
     void showMessage (const juce::String&, const juce::String&) override {}
     void revealFolder (const juce::File&) override {}
     void openWebPage (const juce::URL& url) override { opened.add (url.toString (true)); }

@@ -1,3 +1,4 @@
+#include "MessageLoop.h"
 #include "NewsTestSupport.h"
 #include "framework/BV_FrameworkFiles.h"
 #include "framework/BV_Plugin_Settings.h"
@@ -6,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace brevane;
 using namespace vessmor::test;
@@ -608,6 +613,37 @@ TEST_F (NewsProcessor, DestroyingItDuringAHangingRequestCancelsIt)
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
     EXPECT_LT (elapsed, 4000.0);
+}
+
+// JUCE's LV2 wrapper makes and frees the processor on the host's thread while the message thread
+// runs its timers (the host notifier's 50 ms, the news service's 500 ms): lifetimes end on and
+// around their ticks. Under the sanitizers a callback into a freed instance fails the run.
+TEST_F (NewsProcessor, TeardownOnAHostThreadWhileTheMessageLoopRuns)
+{
+    server.setRoute ("/v1/news", { 200, threeItemFeed() });
+    writeSettings ("newsfeedBaseUrl=\"" + server.getBaseUrl() + "\" newsfeedPath=\"/v1/news\"");
+
+    std::atomic<bool> done { false };
+    std::atomic<int> made { 0 };
+
+    std::thread host ([&]
+    {
+        for (const int lifetimeMs : { 0, 45, 50, 55, 100, 495, 500, 505, 0, 50, 500 })
+        {
+            auto processor = std::make_unique<VessmorAudioProcessor>();
+            std::this_thread::sleep_for (std::chrono::milliseconds (lifetimeMs));
+            processor.reset();
+            ++made;
+        }
+        done = true;
+    });
+
+    while (! done.load())
+        vessmor::test::runMessageLoop (5);
+    host.join();
+    vessmor::test::runMessageLoop (50);
+
+    EXPECT_EQ (made.load(), 11);
 }
 
 //==============================================================================

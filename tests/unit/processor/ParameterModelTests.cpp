@@ -1,3 +1,4 @@
+#include "MessageLoop.h"
 #include "ProcessorTestUtils.h"
 
 #include "dsp/BV_ControlMapping.h"
@@ -228,7 +229,7 @@ TEST (ParameterModel, SyncChangeAsksTheHostToReReadTextsFromTheMessageThread)
     EXPECT_TRUE (recorder.changedIndexes.empty()) << "nothing announced from inside setValue";
     EXPECT_EQ (recorder.infoChanges, 0);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    vessmor::test::runMessageLoop (200);
     p.removeListener (&recorder);
     EXPECT_EQ (recorder.infoChanges, 1);
     EXPECT_TRUE (recorder.changedIndexes.empty());

@@ -1,3 +1,4 @@
+#include "MessageLoop.h"
 #include "ProcessorTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST (ProcessorPrepare, AnHQFlipWhilePlayingReachesTheHostFromTheMessageThread)
     audio.join();
     EXPECT_TRUE (recorder.onMessageThread.empty()) << "the audio thread announces nothing";
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    vessmor::test::runMessageLoop (200);
     p->removeListener (&recorder);
     EXPECT_EQ (p->getLatencySamples(), juce::roundToInt (p->oversampler->getLatencyInSamples()));
     ASSERT_EQ (recorder.onMessageThread.size(), 1u);
