@@ -233,7 +233,8 @@ TEST_P (SettingsDamagedFile, IsPutAsideAndAFreshFileWritten)
 
     juce::MemoryBlock kept;
     ASSERT_TRUE (settingsFile().getSiblingFile ("Vessmor.bvs.damaged").loadFileAsData (kept));
-    EXPECT_EQ (kept, juce::MemoryBlock (bytes.data(), bytes.size()));
+    // As strings: JUCE compares two empty MemoryBlocks with memcmp on null pointers.
+    EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), std::string (bytes.begin(), bytes.end()));
 
     const auto xml = readBack();
     ASSERT_NE (xml, nullptr);
