@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle the way a lilv host sees it: the URI in the manifest and the
-# binary, and the names. (Instantiating and running it is the hosting test's job: lilv's own
+# binary, the names, the class (a chorus) and the author. (Instantiating and running it is the hosting test's job: lilv's own
 # command-line tools lack the options feature JUCE plug-ins require.)
 set -euo pipefail
 
@@ -14,9 +14,12 @@ fail() { echo "check-lv2: $*" >&2; exit 1; }
 grep -q "<$uri>" "$bundle/manifest.ttl" || fail "manifest.ttl does not name <$uri>"
 grep -qa "$uri" "$bundle"/*.so || fail "the binary does not carry $uri"
 
-export LV2_PATH="$(dirname "$bundle")"
+# With the system's LV2 specifications (lv2-dev), so lilv knows the plug-in classes.
+export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2:/usr/lib/x86_64-linux-gnu/lv2"
 lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
 info="$(lv2info "$uri")"
 grep -q "Name:.*Vessmor" <<<"$info" || fail "lv2info shows no name Vessmor"
 grep -q "Author:.*Brevane" <<<"$info" || fail "lv2info shows no author Brevane"
+grep -q "Class:[[:space:]]*Chorus Plugin$" <<<"$info" || fail "lv2info does not file it as a chorus"
+if grep -q "Author Email:" <<<"$info"; then fail "the author's mailbox is set (an empty one resolves to a file of the bundle)"; fi
 echo "check-lv2: $uri OK"

@@ -55,6 +55,7 @@ namespace
 BV_Plugin_Window::BV_Plugin_Window (VessmorAudioProcessor& p) : processor (&p)
 {
     reselectPresetOnFirstTick = juce::Time::getMillisecondCounter() - p.creationTime < 500;
+    programChangesShown = p.programChanges.load();
 
     windowLookAndFeel = std::make_unique<pluginLookAndFeel>();
     setLookAndFeel (windowLookAndFeel.get());
@@ -480,14 +481,17 @@ void BV_Plugin_Window::markPresetModified()
 //==============================================================================
 void BV_Plugin_Window::refreshWindow()
 {
-    if (reselectPresetOnFirstTick)
+    // A host that restores state right after creating the plug-in may have changed the preset
+    // after the selector was filled; a program chosen in the host's own preset list changes it
+    // at any time.
+    const auto programChanges = processor->programChanges.load();
+    if (reselectPresetOnFirstTick || programChanges != programChangesShown)
     {
-        // A host that restores state right after creating the plug-in may have changed the
-        // preset after the selector was filled.
         presetMenu->getLibrary().syncWithProcessor();
         currentPresetName = processor->getCurrentPresetName();
         repaint();
         reselectPresetOnFirstTick = false;
+        programChangesShown = programChanges;
     }
 
     // "Unlock All" from any control's menu reaches every parameter within this tick.

@@ -133,6 +133,7 @@ private:
     juce::Random random;
     juce::String currentPresetName;
     bool reselectPresetOnFirstTick = false;
+    int programChangesShown = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_Plugin_Window)
 };

@@ -1,4 +1,5 @@
 #include "VessmorAudioProcessor.h"
+#include "processor/FactoryBank.h"
 #include "processor/StateDocument.h"
 #include "framework/BV_FrameworkFiles.h"
 #include "dsp/BV_ControlMapping.h"
@@ -128,10 +129,29 @@ void VessmorAudioProcessor::setDitherSeed (juce::int64 base)
 //==============================================================================
 bool VessmorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
-    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
-        return false;
-    return layouts.getMainInputChannelSet() == out;
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    // Mono to stereo is the classic guitar chorus: one input, a spread out.
+    return (in == mono && out == mono) || (in == stereo && out == stereo) || (in == mono && out == stereo);
+}
+
+int VessmorAudioProcessor::engineChannelCount() const noexcept
+{
+    return getTotalNumOutputChannels() == 2 ? 2 : 1;
+}
+
+int VessmorAudioProcessor::spreadMonoInput (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto totalIn = getTotalNumInputChannels();
+    if (totalIn == 1 && engineChannelCount() == 2 && buffer.getNumChannels() >= 2)
+    {
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+        return 2;
+    }
+    return juce::jmin (totalIn, 2);
 }
 
 void VessmorAudioProcessor::reset()
@@ -196,7 +216,7 @@ void VessmorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     if (buffer.hasBeenCleared())
         return;
 
-    for (int ch = getTotalNumInputChannels(); ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+    for (int ch = spreadMonoInput (buffer); ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
@@ -205,12 +225,11 @@ void VessmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // Flush denormals for the whole chain, so the crossfades settle to exact values.
     const juce::ScopedNoDenormals noDenormals;
 
-    const auto totalIn = getTotalNumInputChannels();
     const auto totalOut = getTotalNumOutputChannels();
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
-    for (int ch = juce::jmin (totalIn, 2); ch < juce::jmin (totalOut, numChannels); ++ch)
+    for (int ch = spreadMonoInput (buffer); ch < juce::jmin (totalOut, numChannels); ++ch)
         buffer.clear (ch, 0, numSamples);
 
     // Nothing is sized before the first prepare: leave the audio as it is.
@@ -269,7 +288,7 @@ void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool
     }
     inputMeter.measureBlock (meterBuffer);
 
-    const bool stereo = getTotalNumInputChannels() == 2 && getTotalNumOutputChannels() == 2 && dryChannels == 2;
+    const bool stereo = engineChannelCount() == 2 && dryChannels == 2;
     const auto engineChannels = stereo ? 2 : 1;
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) engineChannels, (size_t) numSamples);
 
@@ -455,6 +474,35 @@ void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element,
     {
         reportLatencyOfHQSwitch();
         snapSmoothersPending = true;
+    }
+}
+
+int VessmorAudioProcessor::getNumPrograms()
+{
+    // Hosts expect at least one program.
+    return juce::jmax (1, (int) factory::programs().size());
+}
+
+const juce::String VessmorAudioProcessor::getProgramName (int index)
+{
+    const auto& bank = factory::programs();
+    return juce::isPositiveAndBelow (index, (int) bank.size()) ? bank[(size_t) index].name : juce::String ("Default");
+}
+
+void VessmorAudioProcessor::setCurrentProgram (int index)
+{
+    const auto& bank = factory::programs();
+    if (! juce::isPositiveAndBelow (index, (int) bank.size()))
+        return;
+
+    if (auto element = juce::parseXML (bank[(size_t) index].documentText))
+    {
+        applyStateDocument (*element, DocumentForm::presetFile);
+        setCurrentPresetName (bank[(size_t) index].name);
+        currentProgram = index;
+        if (settings != nullptr)
+            settings->presetModified = false;
+        ++programChanges;
     }
 }
 

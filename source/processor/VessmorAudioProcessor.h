@@ -41,11 +41,12 @@ public:
     void reset() override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    // VST3 validators reject a program list whose only program has no name.
-    const juce::String getProgramName (int) override { return "Default"; }
+    // The programs are the built-in factory bank. Choosing one applies it as the preset menu
+    // does (locked parameters stay); hosts call this off the audio thread.
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram.load(); }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -87,6 +88,9 @@ public:
 
     //==============================================================================
     std::atomic<float> currentPresetIndex { 0.0f };
+    std::atomic<int> currentProgram { 0 };
+    // Counts programs chosen by the host, so an open window can show each one.
+    std::atomic<int> programChanges { 0 };
     std::atomic<bool> notYetPrepared { true };
     std::atomic<int> newCurrentWidth { 700 };
     std::atomic<int> newCurrentHeight { 540 };
@@ -124,6 +128,11 @@ public:
 private:
     void processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent, double songPosition);
     void mixAndSwitch (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+
+    // Two engine channels for a stereo output, whatever the input.
+    int engineChannelCount() const noexcept;
+    // Copies a mono input to the right of a stereo output; returns the channels holding input.
+    int spreadMonoInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void mixOversampled (juce::dsp::AudioBlock<float> wet) noexcept;
     void switchPowerAgainstDelayedDry (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void refreshTempoFromHost();

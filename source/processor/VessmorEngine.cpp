@@ -38,9 +38,8 @@ void VessmorAudioProcessor::switchOversampling (bool on) noexcept
     oversampler->reset();
     prepareEngine (lastSampleRate * (on ? 4.0 : 1.0));
 
-    const auto engineChannels = getTotalNumInputChannels() == 2 && getTotalNumOutputChannels() == 2 ? 2 : 1;
     if (on)
-        primeOversampler (engineChannels);
+        primeOversampler (engineChannelCount());
 
     engineLatency = on ? hqLatency : 0; // the host hears of it from the message thread
 }

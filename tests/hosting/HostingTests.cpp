@@ -20,7 +20,8 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (const std::string& name)
     return std::make_unique<juce::LV2PluginFormat>();
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const std::string& name)
+// What a host's scan finds in the built binary.
+juce::OwnedArray<juce::PluginDescription> scan (juce::AudioPluginFormat& format, const std::string& name)
 {
     juce::OwnedArray<juce::PluginDescription> found;
     if (name == "VST3")
@@ -33,7 +34,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& 
         format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
         format.findAllTypesForFile (found, VESSMOR_LV2_URI);
     }
+    return found;
+}
 
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const std::string& name)
+{
+    const auto found = scan (format, name);
     if (found.isEmpty())
         return {};
 
@@ -43,24 +49,45 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& 
     return instance;
 }
 
-// The host-visible parameters of the plug-in in the product's order, without any bypass
-// parameter a wrapper adds. JUCE's LV2 host lists parameters by URI, so look them up by name.
+// The host-visible parameters of the plug-in in the product's order, without the bypass and
+// program parameters a wrapper adds. JUCE's LV2 host lists parameters by URI, so look them up
+// by name.
 juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& plugin)
 {
     const char* names[] = { "HQ", "Power", "Rate", "Depth", "Sync", "Spread", "Blend",
                             "Max Rate", "Max Depth", "Input Gain", "Output Gain", "Mix" };
+    const auto addedByTheWrapper = [&plugin] (juce::AudioProcessorParameter* p)
+    {
+        return p == plugin.getBypassParameter() || p->getName (64) == "Program";
+    };
+
     juce::Array<juce::AudioProcessorParameter*> result;
     for (auto* name : names)
         for (auto* p : plugin.getParameters())
-            if (p != plugin.getBypassParameter() && p->getName (64) == name)
+            if (! addedByTheWrapper (p) && p->getName (64) == name)
                 result.add (p);
 
     int count = 0;
     for (auto* p : plugin.getParameters())
-        count += p != plugin.getBypassParameter() ? 1 : 0;
+        count += addedByTheWrapper (p) ? 0 : 1;
     return count == (int) std::size (names) ? result : juce::Array<juce::AudioProcessorParameter*>();
 }
 } // namespace
+
+// Hosts sort their plug-in lists by these: both formats must say chorus / modulation.
+TEST (Description, HostsFileItAsAChorus)
+{
+    const std::pair<const char*, const char*> cases[] = { { "VST3", "Fx|Modulation" }, { "LV2", "Chorus Plugin" } };
+
+    for (const auto& [name, category] : cases)
+    {
+        auto format = makeFormat (name);
+        const auto found = scan (*format, name);
+        ASSERT_EQ (found.size(), 1) << name;
+        EXPECT_EQ (found[0]->category, juce::String (category)) << name;
+        EXPECT_FALSE (found[0]->isInstrument) << name;
+    }
+}
 
 class Wrapper : public ::testing::TestWithParam<const char*>
 {
@@ -134,6 +161,93 @@ TEST_P (Wrapper, ProcessesAudio)
     }
     EXPECT_GT (energy, 1.0);
     plugin->releaseResources();
+}
+
+// A mono guitar track into a stereo chorus, as a VST3 host negotiates it.
+TEST (Layouts, MonoInStereoOutThroughTheVST3Wrapper)
+{
+    auto format = makeFormat ("VST3");
+    auto plugin = loadPlugin (*format, "VST3");
+    ASSERT_NE (plugin, nullptr);
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (plugin->checkBusesLayoutSupported (layout));
+    ASSERT_TRUE (plugin->setBusesLayout (layout));
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 1);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+
+    auto params = productParameters (*plugin);
+    ASSERT_EQ (params.size(), 12);
+    params[5]->setValue (1.0f); // SPREAD
+    plugin->prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    double right = 0.0, difference = 0.0;
+    for (int block = 0; block < 200; ++block)
+    {
+        buffer.clear();
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (0, i, 0.5f * std::sin (0.05f * (float) (block * 256 + i)));
+        plugin->processBlock (buffer, midi);
+        if (block < 100)
+            continue;
+        for (int i = 0; i < 256; ++i)
+        {
+            right += std::pow (buffer.getSample (1, i), 2.0f);
+            difference += std::pow (buffer.getSample (0, i) - buffer.getSample (1, i), 2.0f);
+        }
+    }
+    EXPECT_GT (right, 10.0);
+    EXPECT_GT (difference, 0.01 * right) << "SPREAD opens the width";
+    plugin->releaseResources();
+}
+
+// The factory bank is the plug-in's program list in both formats, in the library's names.
+TEST_P (Wrapper, ListsTheFactoryBankAsPrograms)
+{
+    auto files = juce::File (VESSMOR_FACTORY_DIR).findChildFiles (juce::File::findFiles, false, "*.bvp");
+    files.sort();
+    ASSERT_EQ (plugin->getNumPrograms(), files.size());
+
+    juce::StringArray names;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        names.add (plugin->getProgramName (i));
+    for (const auto& file : files)
+        EXPECT_TRUE (names.contains (file.getFileNameWithoutExtension())) << file.getFileNameWithoutExtension();
+}
+
+// Choosing a program in a VST3 host applies the preset file's values: the state the plug-in
+// then saves (inside JUCE's VST3 state, the component's data) is the file's sound and name.
+TEST (Programs, ChoosingOneThroughTheVST3WrapperAppliesItsValues)
+{
+    auto format = makeFormat ("VST3");
+    auto plugin = loadPlugin (*format, "VST3");
+    ASSERT_NE (plugin, nullptr);
+
+    plugin->setCurrentProgram (3);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (plugin->getCurrentProgram(), 3);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    const auto hostState = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (hostState, nullptr);
+    const auto* component = hostState->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    juce::MemoryBlock componentData;
+    ASSERT_TRUE (componentData.fromBase64Encoding (component->getAllSubText()));
+    const auto saved = juce::AudioProcessor::getXmlFromBinary (componentData.getData(), (int) componentData.getSize());
+    ASSERT_NE (saved, nullptr);
+
+    const auto preset = juce::parseXML (juce::File (VESSMOR_FACTORY_DIR).getChildFile ("03 - Slow Lush.bvp"));
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("presetName"), "03 - Slow Lush");
+    for (const auto* attribute : { "Power", "Rate", "Depth", "Sync", "Spread", "Blend", "MaxRate", "MaxDepth",
+                                   "InputGain", "OutputGain", "Mix" })
+        EXPECT_NEAR (saved->getDoubleAttribute (attribute), preset->getDoubleAttribute (attribute), 1.0e-6) << attribute;
 }
 
 TEST_P (Wrapper, StateRoundTripsThroughTheWrapper)

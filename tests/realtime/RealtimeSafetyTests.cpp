@@ -80,7 +80,7 @@ struct BlockPlan
 {
     const char* name;
     bool hq;
-    bool mono;
+    int inputs, outputs;
 };
 
 class HostBlockPatterns : public ::testing::TestWithParam<BlockPlan> {};
@@ -89,9 +89,9 @@ TEST_P (HostBlockPatterns, NoAllocationForAnyBlockSize)
 {
     const auto plan = GetParam();
     const int prepared = 512;
-    auto p = makePreparedProcessor (44100.0, prepared, plan.mono);
+    auto p = makePreparedProcessor (44100.0, prepared, plan.inputs, plan.outputs);
     setParameter (*p, kHQ, plan.hq ? 1.0f : 0.0f);
-    const int channels = plan.mono ? 1 : 2;
+    const int channels = std::max (plan.inputs, plan.outputs);
 
     // The HQ switch re-prepares the engine in the first block; let that happen uncounted.
     juce::AudioBuffer<float> warm (channels, prepared);
@@ -121,10 +121,12 @@ TEST_P (HostBlockPatterns, NoAllocationForAnyBlockSize)
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts, HostBlockPatterns, ::testing::Values (
-    BlockPlan { "stereo", false, false },
-    BlockPlan { "stereoHQ", true, false },
-    BlockPlan { "mono", false, true },
-    BlockPlan { "monoHQ", true, true }), [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+    BlockPlan { "stereo", false, 2, 2 },
+    BlockPlan { "stereoHQ", true, 2, 2 },
+    BlockPlan { "mono", false, 1, 1 },
+    BlockPlan { "monoHQ", true, 1, 1 },
+    BlockPlan { "monoToStereo", false, 1, 2 },
+    BlockPlan { "monoToStereoHQ", true, 1, 2 }), [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (RealtimeSafety, RePrepareWithOtherRatesAndSizesKeepsWorking)
 {

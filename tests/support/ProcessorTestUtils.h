@@ -3,6 +3,7 @@
 #include "processor/VessmorAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -10,22 +11,29 @@
 namespace vessmor_test
 {
 
-// A processor prepared the way a host prepares it, with a fixed dither seed.
-inline std::unique_ptr<VessmorAudioProcessor> makePreparedProcessor (double sampleRate = 48000.0,
-                                                                     int blockSize = 256,
-                                                                     bool mono = false)
+// A processor prepared the way a host prepares it, with a fixed dither seed and these main-bus
+// channel counts (1 or 2 each).
+inline std::unique_ptr<VessmorAudioProcessor> makePreparedProcessor (double sampleRate, int blockSize, int inputs, int outputs)
 {
     auto p = std::make_unique<VessmorAudioProcessor>();
-    if (mono)
+    if (inputs != 2 || outputs != 2)
     {
+        const auto set = [] (int n) { return n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::mono());
-        layout.outputBuses.add (juce::AudioChannelSet::mono());
-        p->setBusesLayout (layout);
+        layout.inputBuses.add (set (inputs));
+        layout.outputBuses.add (set (outputs));
+        EXPECT_TRUE (p->setBusesLayout (layout));
     }
     p->setDitherSeed (1234);
     p->prepareToPlay (sampleRate, blockSize);
     return p;
+}
+
+inline std::unique_ptr<VessmorAudioProcessor> makePreparedProcessor (double sampleRate = 48000.0,
+                                                                     int blockSize = 256,
+                                                                     bool mono = false)
+{
+    return makePreparedProcessor (sampleRate, blockSize, mono ? 1 : 2, mono ? 1 : 2);
 }
 
 inline void setParameter (VessmorAudioProcessor& p, int index, float normalised)

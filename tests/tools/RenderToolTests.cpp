@@ -142,6 +142,50 @@ TEST_F (RenderTool, PresetIsAppliedBeforeSettings)
     EXPECT_GT (rmsDifference (read (input), read (folder.getChildFile ("q.wav"))), 1.0e-3);
 }
 
+// HQ delays by the oversampler's latency; renders drop it, so the switched-off pedal gives the
+// input back sample for sample, with the same length plus any tail asked for.
+TEST_F (RenderTool, HQRendersLineUpWithTheInput)
+{
+    const auto input = writeInput ("in.wav", 2, 48000.0, 1.0f);
+    const auto in = read (input);
+
+    ASSERT_EQ (run ({ input.getFullPathName(), "aligned.wav", "--set", "HQ=On", "--set", "POWER=Off", "--block", "300" }).exitCode, 0);
+    const auto aligned = read (folder.getChildFile ("aligned.wav"));
+    ASSERT_EQ (aligned.getNumSamples(), in.getNumSamples());
+    EXPECT_LT (rmsDifference (in, aligned), 1.0e-6);
+
+    ASSERT_EQ (run ({ input.getFullPathName(), "late.wav", "--set", "HQ=On", "--set", "POWER=Off", "--no-align" }).exitCode, 0);
+    EXPECT_GT (rmsDifference (in, read (folder.getChildFile ("late.wav"))), 1.0e-2);
+
+    ASSERT_EQ (run ({ input.getFullPathName(), "tail.wav", "--set", "HQ=On", "--set", "POWER=Off", "--tail", "0.5" }).exitCode, 0);
+    auto withTail = read (folder.getChildFile ("tail.wav"));
+    ASSERT_EQ (withTail.getNumSamples(), in.getNumSamples() + 24000);
+    juce::AudioBuffer<float> head (withTail.getArrayOfWritePointers(), 2, in.getNumSamples());
+    EXPECT_LT (rmsDifference (in, head), 1.0e-6);
+    EXPECT_LT (withTail.getMagnitude (in.getNumSamples() + 100, 23900), 1.0e-6f);
+}
+
+TEST_F (RenderTool, StereoRendersAMonoFileThroughMonoInStereoOut)
+{
+    const auto input = writeInput ("mono.wav", 1, 48000.0, 1.0f);
+
+    ASSERT_EQ (run ({ input.getFullPathName(), "wide.wav", "--stereo", "--set", "SPREAD=100" }).exitCode, 0);
+    auto wide = read (folder.getChildFile ("wide.wav"));
+    ASSERT_EQ (wide.getNumChannels(), 2);
+    juce::AudioBuffer<float> left (wide.getArrayOfWritePointers(), 1, wide.getNumSamples());
+    juce::AudioBuffer<float> right (wide.getArrayOfWritePointers() + 1, 1, wide.getNumSamples());
+    EXPECT_GT (rmsDifference (left, right), 1.0e-2);
+
+    ASSERT_EQ (run ({ input.getFullPathName(), "off.wav", "--stereo", "--set", "POWER=Off" }).exitCode, 0);
+    auto off = read (folder.getChildFile ("off.wav"));
+    const auto in = read (input);
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::AudioBuffer<float> side (off.getArrayOfWritePointers() + c, 1, off.getNumSamples());
+        EXPECT_LT (rmsDifference (in, side), 1.0e-6) << c;
+    }
+}
+
 struct ErrorCase
 {
     const char* name;
@@ -180,5 +224,6 @@ INSTANTIATE_TEST_SUITE_P (Cases, RenderToolErrors, ::testing::Values (
     ErrorCase { "badSeed", { "in.wav", "out.wav", "--seed", "x1" }, "--seed must be" },
     ErrorCase { "missingPreset", { "in.wav", "out.wav", "--preset", "none.bvp" }, "cannot find preset" },
     ErrorCase { "foreignPreset", { "in.wav", "out.wav", "--preset", "foreign.bvp" }, "is not a Vessmor preset" },
+    ErrorCase { "badTail", { "in.wav", "out.wav", "--tail", "-1" }, "--tail must be" },
     ErrorCase { "unknownOption", { "in.wav", "out.wav", "--fast" }, "unknown option" }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });

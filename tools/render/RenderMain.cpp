@@ -1,6 +1,7 @@
 // vessmor-render: runs audio files offline through the real plug-in processor.
 //
 //   vessmor-render [IN] [OUT] [--set ID=TEXT ...] [--block N] [--seed N] [--preset FILE.bvp]
+//                  [--stereo] [--tail SECONDS] [--no-align]
 //
 // Without IN it renders a built-in demo phrase to vessmor-demo.wav.
 
@@ -12,6 +13,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <iostream>
 #include <optional>
 
@@ -29,16 +31,23 @@ struct Options
     int blockSize = 512;
     std::optional<juce::int64> seed;
     juce::String preset;
+    bool stereo = false;     // a mono input through the mono-in, stereo-out layout
+    double tailSeconds = 0.0;
+    bool align = true;       // drop the latency so that output and input line up
 };
 
 const char* usage =
     "usage: vessmor-render [IN] [OUT] [--set ID=TEXT ...] [--block N] [--seed N] [--preset FILE.bvp]\n"
+    "                      [--stereo] [--tail SECONDS] [--no-align]\n"
     "  IN      WAV, AIFF or FLAC file; without it a built-in demo phrase is rendered\n"
     "  OUT     32-bit float WAV (default: vessmor-demo.wav, or IN's name with .vessmor.wav)\n"
     "  --set   a parameter in its own units, e.g. DEPTH=75 IGAIN=-6 SYNC=On (repeatable)\n"
     "  --block block size handed to the processor (default 512)\n"
     "  --seed  seed of the dither generators, for reproducible renders\n"
-    "  --preset a .bvp preset applied before the --set values\n";
+    "  --preset a .bvp preset applied before the --set values\n"
+    "  --stereo renders a mono input to stereo (SPREAD opens the width)\n"
+    "  --tail  seconds of output after the input ends (default 0)\n"
+    "  --no-align keeps the HQ latency at the start instead of compensating it\n";
 
 bool isWholeNumber (const juce::String& text)
 {
@@ -108,6 +117,22 @@ Options parseArguments (const juce::StringArray& args)
         else if (arg.startsWith ("--preset"))
         {
             options.preset = valueFor ("--preset");
+        }
+        else if (arg == "--stereo")
+        {
+            options.stereo = true;
+        }
+        else if (arg == "--no-align")
+        {
+            options.align = false;
+        }
+        else if (arg.startsWith ("--tail"))
+        {
+            const auto v = valueFor ("--tail");
+            const auto seconds = v.getDoubleValue();
+            if (! startsWithNumber (v) || v.trim().startsWithChar ('-') || ! (seconds <= 600.0))
+                throw RenderError { "--tail must be a number of seconds from 0 to 600, not '" + v + "'" };
+            options.tailSeconds = seconds;
         }
         else if (arg.startsWith ("--"))
         {
@@ -230,18 +255,18 @@ int render (const Options& options)
     if (output.isDirectory())
         throw RenderError { "output '" + output.getFullPathName() + "' is a folder" };
 
+    const auto outputChannels = options.stereo ? 2 : numChannels;
+
     VessmorAudioProcessor processor;
     if (numChannels == 1)
     {
-        juce::AudioProcessor::BusesLayout mono;
-        mono.inputBuses.add (juce::AudioChannelSet::mono());
-        mono.outputBuses.add (juce::AudioChannelSet::mono());
-        processor.setBusesLayout (mono);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::mono());
+        layout.outputBuses.add (outputChannels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono());
+        processor.setBusesLayout (layout);
     }
     if (options.seed)
         processor.setDitherSeed (*options.seed);
-
-    processor.prepareToPlay (sampleRate, options.blockSize);
 
     if (options.preset.isNotEmpty())
     {
@@ -257,6 +282,15 @@ int render (const Options& options)
     for (const auto& assignment : options.sets)
         applySetting (processor, assignment);
 
+    // Prepared with the settings in place, so the latency it reports is the one it will have.
+    processor.prepareToPlay (sampleRate, options.blockSize);
+
+    // Aligned, the first `latency` samples out are dropped and as many more rendered at the end:
+    // output and input line up sample for sample and have the same length, plus the tail.
+    const juce::int64 latency = options.align ? processor.getLatencySamples() : 0;
+    const auto outputSamples = totalSamples + (juce::int64) std::llround (options.tailSeconds * sampleRate);
+    const auto samplesToRun = outputSamples + latency;
+
     // Write next to the target and move into place only when complete.
     juce::TemporaryFile temporary (output);
     std::unique_ptr<juce::AudioFormatWriter> writer;
@@ -265,37 +299,48 @@ int render (const Options& options)
         if (stream == nullptr)
             throw RenderError { "cannot write to '" + output.getFullPathName() + "'" };
         juce::WavAudioFormat wav;
-        writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 32, {}, 0));
+        writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) outputChannels, 32, {}, 0));
         if (writer == nullptr)
             throw RenderError { "cannot create a WAV writer for '" + output.getFullPathName() + "'" };
         stream.release(); // the writer owns it now
     }
 
-    ProgressBar progress (totalSamples > (juce::int64) (30.0 * sampleRate));
-    juce::AudioBuffer<float> block (numChannels, options.blockSize);
+    ProgressBar progress (samplesToRun > (juce::int64) (30.0 * sampleRate));
+    juce::AudioBuffer<float> block (outputChannels, options.blockSize);
     juce::MidiBuffer midi;
 
-    for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+    for (juce::int64 position = 0; position < samplesToRun; position += options.blockSize)
     {
-        const auto n = (int) std::min<juce::int64> (options.blockSize, totalSamples - position);
-        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, 0, n);
+        const auto n = (int) std::min<juce::int64> (options.blockSize, samplesToRun - position);
+        const auto fromInput = (int) juce::jlimit<juce::int64> (0, n, totalSamples - position);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), outputChannels, 0, n);
 
-        if (reader != nullptr)
+        // Silence after the input and on channels the input does not have. (Clearing the
+        // whole view would flag it silent for the processor.)
+        for (int c = 0; c < outputChannels; ++c)
         {
-            if (! reader->read (&view, 0, n, position, true, true))
+            const auto from = c < numChannels ? fromInput : 0;
+            view.clear (c, from, n - from);
+        }
+
+        if (fromInput > 0 && reader != nullptr)
+        {
+            juce::AudioBuffer<float> inputPart (view.getArrayOfWritePointers(), numChannels, 0, fromInput);
+            if (! reader->read (&inputPart, 0, fromInput, position, true, true))
                 throw RenderError { "reading '" + options.input + "' failed" };
         }
-        else
+        else if (fromInput > 0)
         {
             for (int c = 0; c < numChannels; ++c)
-                view.copyFrom (c, 0, demo, c, (int) position, n);
+                view.copyFrom (c, 0, demo, c, (int) position, fromInput);
         }
 
         processor.processBlock (view, midi);
 
-        if (! writer->writeFromAudioSampleBuffer (view, 0, n))
+        const auto skip = (int) juce::jlimit<juce::int64> (0, n, latency - position);
+        if (skip < n && ! writer->writeFromAudioSampleBuffer (view, skip, n - skip))
             throw RenderError { "writing '" + output.getFullPathName() + "' failed (disk full?)" };
-        progress.update ((double) (position + n) / (double) totalSamples);
+        progress.update ((double) (position + n) / (double) samplesToRun);
     }
     progress.finish();
 
@@ -306,8 +351,8 @@ int render (const Options& options)
     if (! temporary.overwriteTargetFileWithTemporary())
         throw RenderError { "cannot move the rendered file to '" + output.getFullPathName() + "'" };
 
-    std::cout << "wrote " << output.getFullPathName() << " (" << juce::String ((double) totalSamples / sampleRate, 2)
-              << " s, " << numChannels << (numChannels == 1 ? " channel, " : " channels, ")
+    std::cout << "wrote " << output.getFullPathName() << " (" << juce::String ((double) outputSamples / sampleRate, 2)
+              << " s, " << outputChannels << (outputChannels == 1 ? " channel, " : " channels, ")
               << juce::String (sampleRate, 0) << " Hz)" << std::endl;
     return 0;
 }

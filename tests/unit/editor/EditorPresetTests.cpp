@@ -70,6 +70,17 @@ TEST_F (EditorPresets, NextAndPreviousLoadThePresetAndTheWindowKeepsItsName)
     EXPECT_EQ (window().getCurrentPresetName(), first);
 }
 
+// A program chosen in the host's own preset list shows in the open window's selector.
+TEST_F (EditorPresets, AProgramChosenInTheHostShowsInTheSelector)
+{
+    processor->setCurrentProgram (3);
+    editor->timerCallback();
+
+    EXPECT_EQ (static_cast<juce::ComboBox&> (window().getPresetMenu()).getText(), "03 - Slow Lush");
+    EXPECT_EQ (window().getCurrentPresetName(), "03 - Slow Lush");
+    EXPECT_FLOAT_EQ (parameter (kDepth).getValue(), 0.8f);
+}
+
 TEST_F (EditorPresets, AUserChangeAfterALoadShowsTheModifiedMark)
 {
     click (window().getNextButton());

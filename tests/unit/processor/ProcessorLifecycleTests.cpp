@@ -18,9 +18,9 @@ TEST (ProcessorHost, AnswersTheHostsQuestions)
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
     EXPECT_TRUE (p.hasEditor());
-    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getNumPrograms(), 13);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), juce::String ("Default"));
+    EXPECT_EQ (p.getProgramName (0), juce::String ("00 - INIT"));
     EXPECT_EQ (p.getLatencySamples(), 0);
     EXPECT_EQ (p.getBus (true, 0)->getName(), juce::String ("Input"));
     EXPECT_EQ (p.getBus (false, 0)->getName(), juce::String ("Output"));
@@ -34,7 +34,7 @@ TEST (ProcessorHost, BusLayouts)
     const Case cases[] = {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
+        { Set::mono(), Set::stereo(), true },
         { Set::stereo(), Set::mono(), false },
         { Set::create5point1(), Set::create5point1(), false },
         { Set::disabled(), Set::stereo(), false },
@@ -308,6 +308,47 @@ TEST_F (OutputStage, MonoLayoutUsesChannelZeroAndTheLeftRingOnly)
     EXPECT_TRUE (isSilent (p->dryDelay[1]));
     EXPECT_EQ (p->channels[1].oscillator.phase, 0.0f) << "the right engine channel never runs";
     EXPECT_GT (out.getMagnitude (0, length / 2, length / 2), 0.1f);
+}
+
+// One guitar in, a stereo chorus out: both engine channels hear the one input and SPREAD opens
+// the width; with the pedal switched off both sides are the input.
+TEST_F (OutputStage, MonoInputSpreadsToStereo)
+{
+    struct Case { const char* name; float spread, power, hq; bool sidesDiffer; };
+    const Case cases[] = {
+        { "spread 100", 1.0f, 1.0f, 0.0f, true },
+        { "spread 100 HQ", 1.0f, 1.0f, 1.0f, true },
+        { "spread 0", 0.0f, 1.0f, 0.0f, false },
+        { "switched off", 1.0f, 0.0f, 0.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makePreparedProcessor (48000.0, blockSize, 1, 2);
+        setParameter (*p, kSpread, c.spread);
+        setParameter (*p, kPower, c.power);
+        setParameter (*p, kHQ, c.hq);
+
+        juce::AudioBuffer<float> buffer (2, length);
+        buffer.copyFrom (0, 0, input, 0, 0, length);
+        buffer.clear (1, 0, length); // what a host hands over: nothing on the right
+        const auto out = processSignal (*p, buffer, blockSize);
+
+        const auto half = length / 2;
+        double difference = 0.0, level = 0.0;
+        for (int i = half; i < length; ++i)
+        {
+            difference += std::pow (out.getSample (0, i) - out.getSample (1, i), 2.0);
+            level += std::pow (out.getSample (0, i), 2.0);
+        }
+        const auto differenceDb = 10.0 * std::log10 ((difference + 1e-30) / level);
+
+        EXPECT_GT (out.getRMSLevel (1, half, half), 0.1f) << c.name;
+        if (c.sidesDiffer)
+            EXPECT_GT (differenceDb, -20.0) << c.name;
+        else
+            EXPECT_LT (differenceDb, -80.0) << c.name;
+    }
 }
 
 TEST_F (OutputStage, SilentFlaggedBufferGivesSilentDryCopy)

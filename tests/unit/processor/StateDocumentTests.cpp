@@ -1,5 +1,6 @@
 #include "ProcessorTestUtils.h"
 #include "processor/StateDocument.h"
+#include "../framework/FrameworkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -428,4 +429,47 @@ TEST (StateDocument, PresetLoadsRightAfterAHostRestoreKeepHQAndSize)
     menu.join();
     EXPECT_FLOAT_EQ (p.parameters[kHQ]->getValue(), 1.0f);
     EXPECT_EQ (p.newCurrentWidth.load(), 900);
+}
+
+//==============================================================================
+// The built-in bank is the installed factory bank: a program chosen in the host sounds and
+// saves exactly as loading its file does, and locked parameters stay.
+TEST (FactoryPrograms, AreTheFactoryFilesInOrderAndApplyAsLoadingThem)
+{
+    const auto folder = vessmor::test::findSourceTree().getChildFile ("resources/presets/Factory");
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.bvp");
+    files.sort();
+    ASSERT_EQ (files.size(), 13);
+
+    VessmorAudioProcessor programmed;
+    ASSERT_EQ (programmed.getNumPrograms(), files.size());
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        SCOPED_TRACE (files[i].getFileName());
+        EXPECT_EQ (programmed.getProgramName (i), files[i].getFileNameWithoutExtension());
+
+        programmed.setCurrentProgram (i);
+        EXPECT_EQ (programmed.getCurrentProgram(), i);
+        EXPECT_EQ (programmed.getCurrentPresetName(), files[i].getFileNameWithoutExtension());
+
+        VessmorAudioProcessor loaded;
+        loaded.loadPresetFile (files[i].getFullPathName());
+
+        juce::XmlElement a (state::documentTag), b (state::documentTag);
+        programmed.writeStateDocument (a, VessmorAudioProcessor::DocumentForm::presetFile);
+        loaded.writeStateDocument (b, VessmorAudioProcessor::DocumentForm::presetFile);
+        EXPECT_TRUE (a.isEquivalentTo (&b, false)) << a.toString() << b.toString();
+    }
+
+    const auto programsBefore = programmed.programChanges.load();
+    programmed.parameters[kDepth]->locked = true;
+    programmed.parameters[kDepth]->setValueNotifyingHost (0.123f);
+    programmed.setCurrentProgram (3);
+    EXPECT_FLOAT_EQ (programmed.parameters[kDepth]->getValue(), 0.123f);
+    EXPECT_EQ (programmed.programChanges.load(), programsBefore + 1);
+
+    programmed.setCurrentProgram (13);
+    programmed.setCurrentProgram (-1);
+    EXPECT_EQ (programmed.getCurrentProgram(), 3) << "out of range changes nothing";
 }
