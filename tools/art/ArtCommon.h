@@ -53,6 +53,7 @@ juce::Image makeKnobStrip();
 juce::Image makeLamp();
 juce::Image makeLogoImage();
 juce::String makeLogoSvg();
+juce::Image makeIcon();
 juce::Image makePreview (const juce::Image& background, const juce::Image& face, const juce::Image& strip,
                          const juce::Image& lamp, const juce::Image& down, const juce::Image& logo);
 } // namespace vessmor::art

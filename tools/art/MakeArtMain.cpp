@@ -48,6 +48,7 @@ int main (int argc, char** argv)
         { "footswitch_up.png", makeFootswitch (false) },
         { "footswitch_down.png", makeFootswitch (true) },
         { "logo.png", makeLogoImage() },
+        { "icon.png", makeIcon() },
     };
 
     bool ok = writeFile (dir.getChildFile ("logo.svg"), juce::MemoryBlock (svg.toRawUTF8(), svg.getNumBytesAsUTF8()));

@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "AssetTestSupport.h"
+#include "../framework/FrameworkTestSupport.h"
 
 using namespace vessmor::assettests;
 
 namespace
 {
+int differingPixels (const juce::Image& drawn, const juce::Image& committed)
+{
+    const Pixels a (drawn), b (committed);
+    int differing = 0;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            differing += a.at (x, y) != b.at (x, y) ? 1 : 0;
+    return differing;
+}
+
 // The committed artwork must be exactly what the generator draws, so nobody edits a PNG by hand
 // and loses the source of it.
 TEST (ArtGenerator, ReproducesTheEmbeddedArtwork)
@@ -32,12 +43,17 @@ TEST (ArtGenerator, ReproducesTheEmbeddedArtwork)
         const auto embedded = decode (id);
         ASSERT_TRUE (drawn.isValid());
         ASSERT_EQ (drawn.getBounds(), embedded.getBounds());
-        const Pixels a (drawn), b (embedded);
-        int differing = 0;
-        for (int y = 0; y < drawn.getHeight(); ++y)
-            for (int x = 0; x < drawn.getWidth(); ++x)
-                differing += a.at (x, y) != b.at (x, y) ? 1 : 0;
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (differingPixels (drawn, embedded), 0);
+    }
+
+    // The desktop icon is installed, not embedded: it is compared with the committed file.
+    {
+        SCOPED_TRACE ("icon.png");
+        const auto drawn = juce::ImageFileFormat::loadFrom (out.getChildFile ("icon.png"));
+        const auto committed = juce::ImageFileFormat::loadFrom (vessmor::test::findSourceTree().getChildFile ("resources/images/icon.png"));
+        ASSERT_TRUE (drawn.isValid());
+        ASSERT_EQ (drawn.getBounds(), committed.getBounds());
+        EXPECT_EQ (differingPixels (drawn, committed), 0);
     }
 
     const auto svg = resource ("logo_svg");
