@@ -54,9 +54,9 @@ struct Engine
 
     void monoPath() noexcept { left.processBlock (l.data(), blockSize, 1.0f, 1.0f); }
 
-    void blockPath() noexcept
+    void blockPath (BV_BBDChannel::Passes passes = BV_BBDChannel::Passes::all) noexcept
     {
-        BV_BBDChannel::processStereo (left, right, l.data(), r.data(), blockSize, 1.0f, 1.0f);
+        BV_BBDChannel::processStereo (left, right, l.data(), r.data(), blockSize, 1.0f, 1.0f, passes);
     }
 
     void samplePath() noexcept
@@ -69,7 +69,7 @@ struct Engine
     }
 };
 
-enum class Path { stereoBlock, stereoSamples, monoBlock };
+enum class Path { stereoBlock, stereoSamples, monoBlock, modulationPass, modulationAndTangentPasses };
 
 void engineBenchmark (benchmark::State& state, Path path)
 {
@@ -90,13 +90,16 @@ void engineBenchmark (benchmark::State& state, Path path)
             case Path::stereoBlock:   engine.blockPath(); break;
             case Path::stereoSamples: engine.samplePath(); break;
             case Path::monoBlock:     engine.monoPath(); break;
+            case Path::modulationPass: engine.blockPath (BV_BBDChannel::Passes::modulation); break;
+            case Path::modulationAndTangentPasses: engine.blockPath (BV_BBDChannel::Passes::modulationAndTangents); break;
         }
         benchmark::DoNotOptimize (engine.l.data());
         benchmark::DoNotOptimize (engine.r.data());
         benchmark::ClobberMemory();
     }
 
-    const auto frames = (double) engine.blockSize;
+    // Per stereo frame at the host rate: an engine running at 4x does four frames for each.
+    const auto frames = (double) engine.blockSize / (double) state.range (2);
     state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed (state.iterations() * engine.blockSize);
 }
@@ -105,10 +108,17 @@ void engineRatesAndBlocks (benchmark::internal::Benchmark* b)
 {
     for (auto rate : { 44100, 48000, 96000 })
         for (auto block : { 32, 256, 1024 })
-            b->Args ({ rate, block });
+            b->Args ({ rate, block, 1 });
 }
 } // namespace
 
 BENCHMARK_CAPTURE (engineBenchmark, stereo_block, Path::stereoBlock)->Apply (engineRatesAndBlocks);
 BENCHMARK_CAPTURE (engineBenchmark, stereo_sample_reference, Path::stereoSamples)->Apply (engineRatesAndBlocks);
 BENCHMARK_CAPTURE (engineBenchmark, mono_block, Path::monoBlock)->Apply (engineRatesAndBlocks);
+
+// The breakdown's engine rows (see BenchMain.cpp): 48 kHz blocks of 256, and HQ's engine at
+// 4 x 48 kHz on the 1024 frames one host block becomes, counted per host frame.
+BENCHMARK_CAPTURE (engineBenchmark, breakdown_modulation, Path::modulationPass)->Args ({ 48000, 256, 1 });
+BENCHMARK_CAPTURE (engineBenchmark, breakdown_modulation_tangents, Path::modulationAndTangentPasses)->Args ({ 48000, 256, 1 });
+BENCHMARK_CAPTURE (engineBenchmark, breakdown_engine, Path::stereoBlock)->Args ({ 48000, 256, 1 });
+BENCHMARK_CAPTURE (engineBenchmark, breakdown_engine_hq, Path::stereoBlock)->Args ({ 192000, 1024, 4 });

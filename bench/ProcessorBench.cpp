@@ -45,6 +45,32 @@ void processBlockBenchmark (benchmark::State& state, bool hq)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
+// HQ mode's oversampler alone: up to 4x and back down, stereo.
+void oversamplerBenchmark (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const juce::ScopedNoDenormals noDenormals;
+    auto oversampler = VessmorAudioProcessor::makeOversampler();
+    oversampler->initProcessing ((size_t) blockSize);
+
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        oversampler->processSamplesUp (block);
+        oversampler->processSamplesDown (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // What guarding against non-finite audio costs each block: the input and the output of both
 // channels checked, as processBlock does.
 void finiteCheckBenchmark (benchmark::State& state)
@@ -78,4 +104,7 @@ void ratesAndBlocks (benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE (processBlockBenchmark, normal, false)->Apply (ratesAndBlocks);
 BENCHMARK_CAPTURE (processBlockBenchmark, hq, true)->Apply (ratesAndBlocks);
+BENCHMARK (oversamplerBenchmark)->Name ("breakdown_oversampler")->Arg (256);
+BENCHMARK_CAPTURE (processBlockBenchmark, breakdown_normal, false)->Args ({ 48000, 256 });
+BENCHMARK_CAPTURE (processBlockBenchmark, breakdown_hq, true)->Args ({ 48000, 256 });
 BENCHMARK (finiteCheckBenchmark)->Arg (32)->Arg (256)->Arg (1024);

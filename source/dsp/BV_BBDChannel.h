@@ -20,8 +20,9 @@ namespace brevane
 //
 // processSample() is the plain per-sample model and serves as the reference. processBlock()
 // and processStereo() are what the processor runs: they share one tangent between the four
-// anti-alias sections and run both channels in SIMD lanes, and are required to match
-// processSample() bit for bit, output and state alike.
+// anti-alias sections, take it from a vector tangent (within 2 ulp of std::tan) and run both
+// channels in SIMD lanes. Otherwise they compute what processSample() does to the bit, and
+// their output stays within 1e-9 of it.
 class BV_BBDChannel
 {
 public:
@@ -51,9 +52,13 @@ public:
 
     void processBlock (float* data, int numSamples, float inputGain, float outputGain) noexcept;
 
+    // The passes of a stereo block, in the order they run. The benchmark stops a block after the
+    // first or second to time them one by one (only a pair sharing SIMD lanes stops early).
+    enum class Passes { modulation = 1, modulationAndTangents = 2, all = 3 };
+
     static void processStereo (BV_BBDChannel& left, BV_BBDChannel& right,
                                float* leftData, float* rightData, int numSamples,
-                               float inputGain, float outputGain) noexcept;
+                               float inputGain, float outputGain, Passes passes = Passes::all) noexcept;
 
     // Makes the dither reproducible (offline renders, tests).
     void setDitherSeed (juce::int64 seed) noexcept { ditherRandom.setSeed (seed); }
@@ -100,7 +105,7 @@ public:
     BV_QuadratureOsc oscillator;
 
 private:
-    static void processStereoSimd (BV_BBDChannel&, BV_BBDChannel&, float*, float*, int, float, float) noexcept;
+    static void processStereoSimd (BV_BBDChannel&, BV_BBDChannel&, float*, float*, int, float, float, Passes) noexcept;
     static bool canShareLanes (const BV_BBDChannel&, const BV_BBDChannel&) noexcept;
 
     // How the anti-alias corner follows the clock; two chips have their own rule.

@@ -1,6 +1,8 @@
-// Block processing for BV_BBDChannel. Every value is computed by the same operations, in the
-// same order and precision, as in processSample(), so output and state are bit-identical.
-// Only the schedule differs:
+// Block processing for BV_BBDChannel. Every value but one is computed by the same operations,
+// in the same order and precision, as in processSample(). The exception is the anti-alias
+// corner's tangent: a vector tangent, within 2 ulp of std::tan, computes a chunk's worth at
+// once for a fraction of the scalar cost (its tiny differences stay below 1e-9 at the
+// output). Otherwise only the schedule differs:
 // - a block runs in chunks. The modulation path (oscillator, smoothers, clock and corner,
 //   dither draws) never depends on the audio, so it runs first for the whole chunk, then the
 //   tangents of the anti-alias corner, then the audio path, which makes no calls;
@@ -13,6 +15,7 @@
 
 #include "BV_DspHelpers.h"
 #include "BV_SimdLanes.h"
+#include "BV_VectorTangent.h"
 
 #include <algorithm>
 #include <limits>
@@ -264,8 +267,7 @@ void BV_BBDChannel::processBlock (float* data, int numSamples, float inputGain, 
                 dithers[n] = 2.0f * (ditherA + ditherB) / levelsF;
             });
 
-        for (int n = 0; n < count; ++n)
-            tangent[n] = std::tan (tangent[n]);
+        dsp::tangentsInPlace (tangent, count);
 
         // Audio path, one stage per filter section (see runPipelined).
         float* const io = data + start;
@@ -456,7 +458,7 @@ namespace
 } // namespace
 
 void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float* leftData, float* rightData,
-                                       int numSamples, float inputGain, float outputGain) noexcept
+                                       int numSamples, float inputGain, float outputGain, Passes passes) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -526,7 +528,8 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
     const D2 oneD = splat (1.0);
 
     // Per-frame values of the chunk, handed from one pass or stage to the next.
-    D2 tangent[chunkSize], stage1[chunkSize], stage2[chunkSize], stage3[chunkSize], stage4[chunkSize], stage5[chunkSize];
+    alignas (16) double tangents[2 * chunkSize]; // left and right of each frame
+    D2 stage1[chunkSize], stage2[chunkSize], stage3[chunkSize], stage4[chunkSize], stage5[chunkSize];
     F4 delayMs[chunkSize], delays[chunkSize], dithers[chunkSize], shares[chunkSize];
     F4 stage0[chunkSize], drys[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
 
@@ -561,7 +564,7 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
                 const D2 cornerD = widen (corner);
                 const D2 fc = select (_mm_cmplt_pd (cornerD.v, oneD.v), oneD, minWithCeiling (channelLimit, cornerD));
                 designed = widen (narrow (select (_mm_cmplt_pd (fc.v, oneD.v), oneD, minWithCeiling (aaLimit, fc))));
-                tangent[n] = splat (dsp::pi) * designed / aaRate;
+                _mm_store_pd (tangents + 2 * n, (splat (dsp::pi) * designed / aaRate).v);
             },
             [&] (int n) {
                 shares[n] = blend.step();
@@ -572,8 +575,15 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
                 dithers[n] = two * (pair (ditherLA, ditherRA) + pair (ditherLB, ditherRB)) / levelsF;
             });
 
-        for (int n = 0; n < count; ++n)
-            tangent[n] = pair (std::tan (lane0 (tangent[n])), std::tan (lane1 (tangent[n])));
+        if (passes == Passes::modulation)
+            continue;
+
+        dsp::tangentsInPlace (tangents, 2 * count);
+
+        if (passes == Passes::modulationAndTangents)
+            continue;
+
+        const auto tangent = [&tangents] (int n) { return D2 { _mm_load_pd (tangents + 2 * n) }; };
 
         // Audio path, one stage per filter section (see runPipelined).
         float* const left = leftData + start;
@@ -583,10 +593,10 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
             [&] (int n) { stage0[n] = inHP.highPass (pair (left[n], right[n]) * inGain); },
             [&] (int n) { drys[n] = pre.tick (stage0[n]); },
             [&] (int n) { stage1[n] = widen (preLPB.lowPass (preLPA.lowPass (preHP.highPass (drys[n])))); },
-            [&] (int n) { aa[0].designLowPass (tangent[n], k[0]); stage2[n] = aa[0].tickChained (stage1[n]); },
-            [&] (int n) { aa[1].designLowPass (tangent[n], k[1]); stage3[n] = aa[1].tickChained (stage2[n]); },
-            [&] (int n) { aa[2].designLowPass (tangent[n], k[2]); stage4[n] = aa[2].tickChained (stage3[n]); },
-            [&] (int n) { aa[3].designLowPass (tangent[n], k[3]); stage5[n] = aa[3].tickChained (stage4[n]); },
+            [&] (int n) { aa[0].designLowPass (tangent (n), k[0]); stage2[n] = aa[0].tickChained (stage1[n]); },
+            [&] (int n) { aa[1].designLowPass (tangent (n), k[1]); stage3[n] = aa[1].tickChained (stage2[n]); },
+            [&] (int n) { aa[2].designLowPass (tangent (n), k[2]); stage4[n] = aa[2].tickChained (stage3[n]); },
+            [&] (int n) { aa[3].designLowPass (tangent (n), k[3]); stage5[n] = aa[3].tickChained (stage4[n]); },
             [&] (int n) { writes[n] = writeHP.highPass (narrow (stage5[n])); },
             [&] (int n) {
                 // Each frame reads the line before writing its own value, as the reference does.
@@ -654,12 +664,12 @@ bool BV_BBDChannel::canShareLanes (const BV_BBDChannel& a, const BV_BBDChannel& 
 }
 
 void BV_BBDChannel::processStereo (BV_BBDChannel& left, BV_BBDChannel& right, float* leftData, float* rightData,
-                                   int numSamples, float inputGain, float outputGain) noexcept
+                                   int numSamples, float inputGain, float outputGain, Passes passes) noexcept
 {
 #if defined(__SSE2__)
     if (canShareLanes (left, right))
     {
-        processStereoSimd (left, right, leftData, rightData, numSamples, inputGain, outputGain);
+        processStereoSimd (left, right, leftData, rightData, numSamples, inputGain, outputGain, passes);
         return;
     }
 #endif

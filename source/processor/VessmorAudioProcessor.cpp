@@ -16,8 +16,7 @@ VessmorAudioProcessor::VessmorAudioProcessor()
 {
     syncNames = syncDivisionNames();
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampler = makeOversampler();
     hqLatency = juce::roundToInt (oversampler->getLatencyInSamples());
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
@@ -208,6 +207,12 @@ void VessmorAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     parametersChanged = true;
     snapSmoothersPending = true;
+}
+
+std::unique_ptr<juce::dsp::Oversampling<float>> VessmorAudioProcessor::makeOversampler()
+{
+    return std::make_unique<juce::dsp::Oversampling<float>> (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                             true, false);
 }
 
 //==============================================================================

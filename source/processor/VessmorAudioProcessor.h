@@ -66,6 +66,9 @@ public:
     // Runs the two BBD channels over a block at the engine rate (up-sampled in HQ mode).
     void runEngine (juce::dsp::AudioBlock<float> block) noexcept;
 
+    // HQ mode's 4x oversampler (the benchmark times one of its own).
+    static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler();
+
     // The delay of the running mode: the oversampler's, in whole samples, while HQ runs.
     int getEngineLatency() const noexcept { return engineLatency.load (std::memory_order_relaxed); }
 
