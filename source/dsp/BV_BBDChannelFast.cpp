@@ -9,16 +9,23 @@
 // - within a pass the stages run skewed (runPipelined), so their recursions overlap;
 // - the four anti-alias sections share one corner: one tangent serves all four, and a 0 dB
 //   low-pass needs no power of ten;
-// - stereo runs both channels in SSE2 lanes, which round exactly like scalar instructions.
+// - stereo runs both channels in SSE2 lanes, which round exactly like scalar instructions;
+//   where the processor has AVX2, the four anti-alias sections of both channels run together
+//   in two wide registers (antiAliasWide), the costliest stretch of the audio path.
 
 #include "BV_BBDChannel.h"
 
+#include "BV_CpuFeatures.h"
 #include "BV_DspHelpers.h"
 #include "BV_SimdLanes.h"
 #include "BV_VectorTangent.h"
 
 #include <algorithm>
 #include <limits>
+
+#if defined(__SSE2__)
+ #include <immintrin.h>
+#endif
 
 namespace brevane
 {
@@ -455,6 +462,147 @@ namespace
         }
     };
 
+    // The anti-alias sections one after the other, each a stage of a skewed pass.
+    void antiAliasPipelined (SvfLanes (&aa)[numAA], const D2 (&k)[numAA], const double* tangents,
+                             const D2* input, D2* output, int count) noexcept
+    {
+        const auto g = [tangents] (int n) { return D2 { _mm_load_pd (tangents + 2 * n) }; };
+        D2 stage2[chunkSize], stage3[chunkSize], stage4[chunkSize];
+
+        runPipelined (count,
+            [&] (int n) { aa[0].designLowPass (g (n), k[0]); stage2[n] = aa[0].tickChained (input[n]); },
+            [&] (int n) { aa[1].designLowPass (g (n), k[1]); stage3[n] = aa[1].tickChained (stage2[n]); },
+            [&] (int n) { aa[2].designLowPass (g (n), k[2]); stage4[n] = aa[2].tickChained (stage3[n]); },
+            [&] (int n) { aa[3].designLowPass (g (n), k[3]); output[n] = aa[3].tickChained (stage4[n]); });
+    }
+
+   #define VESSMOR_WIDE __attribute__ ((target ("avx2")))
+
+    VESSMOR_WIDE inline __m256d join (__m128d low, __m128d high) noexcept
+    {
+        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1);
+    }
+
+    VESSMOR_WIDE inline void split (__m256d v, D2& low, D2& high) noexcept
+    {
+        low.v = _mm256_castpd256_pd128 (v);
+        high.v = _mm256_extractf128_pd (v, 1);
+    }
+
+    VESSMOR_WIDE inline __m256d flushWide (__m256d v) noexcept
+    {
+        const __m256d offset = _mm256_set1_pd ((double) 0.1f);
+        return _mm256_sub_pd (_mm256_add_pd (v, offset), offset);
+    }
+
+    // The four sections of both channels in two AVX registers, a section to each pair of
+    // lanes: in step t section s works on frame t - s, taking what section s - 1 gave in step
+    // t - 1, and the last hands on frame t - 3. The lanes perform SvfLanes' operations in its
+    // order, so every value equals the one the stage-by-stage pass computes. `tangents` must be
+    // readable three frames before the first and after the last.
+    VESSMOR_WIDE void antiAliasWide (SvfLanes (&aa)[numAA], const D2 (&k)[numAA], const double* tangents,
+                                     const D2* input, D2* output, int count) noexcept
+    {
+        static_assert (numAA == 4, "two registers of two sections each");
+
+        __m256d s1[2], s2[2], bp[2], lp[2], a1[2], a2[2], a3[2], m0[2], m1[2], m2[2], kk[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto& x = aa[2 * h];
+            const auto& y = aa[2 * h + 1];
+            s1[h] = join (x.s1.v, y.s1.v);
+            s2[h] = join (x.s2.v, y.s2.v);
+            bp[h] = join (x.bp.v, y.bp.v);
+            lp[h] = join (x.lp.v, y.lp.v);
+            a1[h] = join (x.a1.v, y.a1.v);
+            a2[h] = join (x.a2.v, y.a2.v);
+            a3[h] = join (x.a3.v, y.a3.v);
+            m0[h] = join (x.m0.v, y.m0.v);
+            m1[h] = join (x.m1.v, y.m1.v);
+            m2[h] = join (x.m2.v, y.m2.v);
+            kk[h] = join (k[2 * h].v, k[2 * h + 1].v);
+        }
+
+        const __m256d one = _mm256_set1_pd (1.0);
+        const __m256d two = _mm256_set1_pd (2.0);
+        const __m256d sectionOf[2] = { _mm256_setr_pd (0.0, 0.0, 1.0, 1.0), _mm256_setr_pd (2.0, 2.0, 3.0, 3.0) };
+        const __m256d frames = _mm256_set1_pd ((double) count);
+        __m256d out[2] = { _mm256_setzero_pd(), _mm256_setzero_pd() };
+
+        for (int t = 0; t < count + numAA - 1; ++t)
+        {
+            const __m128d fresh = t < count ? input[t].v : _mm_setzero_pd();
+            const __m256d in[2] = { join (fresh, _mm256_castpd256_pd128 (out[0])),
+                                    _mm256_permute2f128_pd (out[0], out[1], 0x21) };
+
+            // Frames t and t - 1, then t - 2 and t - 3: stored in rising order, so swap halves.
+            const __m256d g[2] = { _mm256_permute2f128_pd (_mm256_loadu_pd (tangents + 2 * (t - 1)), _mm256_setzero_pd(), 0x01),
+                                   _mm256_permute2f128_pd (_mm256_loadu_pd (tangents + 2 * (t - 3)), _mm256_setzero_pd(), 0x01) };
+
+            // At the edges of a chunk some sections have no frame: they keep their state.
+            const bool edge = t < numAA - 1 || t >= count;
+
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m256d A1 = _mm256_div_pd (one, _mm256_add_pd (one, _mm256_mul_pd (g[h], _mm256_add_pd (g[h], kk[h]))));
+                const __m256d A2 = _mm256_mul_pd (g[h], A1);
+                const __m256d A3 = _mm256_mul_pd (g[h], A2);
+
+                const __m256d x = in[h];
+                const __m256d d = _mm256_sub_pd (x, s2[h]);
+                const __m256d bpNew = _mm256_add_pd (_mm256_mul_pd (A1, s1[h]), _mm256_mul_pd (A2, d));
+                const __m256d lpNew = _mm256_add_pd (_mm256_add_pd (s2[h], _mm256_mul_pd (A2, s1[h])), _mm256_mul_pd (A3, d));
+                const __m256d S1 = flushWide (_mm256_sub_pd (_mm256_mul_pd (two, bpNew), s1[h]));
+                const __m256d S2 = flushWide (_mm256_sub_pd (_mm256_mul_pd (two, lpNew), s2[h]));
+                const __m256d BP = flushWide (bpNew);
+                const __m256d LP = flushWide (lpNew);
+                const __m256d y = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (m0[h], x), _mm256_mul_pd (m1[h], BP)),
+                                                 _mm256_mul_pd (m2[h], LP));
+                out[h] = _mm256_cvtps_pd (_mm256_cvtpd_ps (y));
+
+                if (edge)
+                {
+                    const __m256d frame = _mm256_sub_pd (_mm256_set1_pd ((double) t), sectionOf[h]);
+                    const __m256d active = _mm256_and_pd (_mm256_cmp_pd (frame, _mm256_setzero_pd(), _CMP_GE_OQ),
+                                                          _mm256_cmp_pd (frame, frames, _CMP_LT_OQ));
+                    s1[h] = _mm256_blendv_pd (s1[h], S1, active);
+                    s2[h] = _mm256_blendv_pd (s2[h], S2, active);
+                    bp[h] = _mm256_blendv_pd (bp[h], BP, active);
+                    lp[h] = _mm256_blendv_pd (lp[h], LP, active);
+                    a1[h] = _mm256_blendv_pd (a1[h], A1, active);
+                    a2[h] = _mm256_blendv_pd (a2[h], A2, active);
+                    a3[h] = _mm256_blendv_pd (a3[h], A3, active);
+                }
+                else
+                {
+                    s1[h] = S1;
+                    s2[h] = S2;
+                    bp[h] = BP;
+                    lp[h] = LP;
+                    a1[h] = A1;
+                    a2[h] = A2;
+                    a3[h] = A3;
+                }
+            }
+
+            if (t >= numAA - 1)
+                output[t - (numAA - 1)].v = _mm256_extractf128_pd (out[1], 1);
+        }
+
+        for (int h = 0; h < 2; ++h)
+        {
+            auto& x = aa[2 * h];
+            auto& y = aa[2 * h + 1];
+            split (s1[h], x.s1, y.s1);
+            split (s2[h], x.s2, y.s2);
+            split (bp[h], x.bp, y.bp);
+            split (lp[h], x.lp, y.lp);
+            split (a1[h], x.a1, y.a1);
+            split (a2[h], x.a2, y.a2);
+            split (a3[h], x.a3, y.a3);
+        }
+    }
+
 } // namespace
 
 void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float* leftData, float* rightData,
@@ -528,8 +676,14 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
     const D2 oneD = splat (1.0);
 
     // Per-frame values of the chunk, handed from one pass or stage to the next.
-    alignas (16) double tangents[2 * chunkSize]; // left and right of each frame
-    D2 stage1[chunkSize], stage2[chunkSize], stage3[chunkSize], stage4[chunkSize], stage5[chunkSize];
+    // Left and right of each frame, with three frames to spare either side for the wide
+    // anti-alias pass's edges.
+    constexpr int spare = numAA - 1;
+    alignas (16) double tangentStore[2 * (chunkSize + 2 * spare)];
+    std::fill (std::begin (tangentStore), std::end (tangentStore), 0.5);
+    double* const tangents = tangentStore + 2 * spare;
+    const bool wide = dsp::wideLanesAvailable();
+    D2 stage1[chunkSize], stage5[chunkSize];
     F4 delayMs[chunkSize], delays[chunkSize], dithers[chunkSize], shares[chunkSize];
     F4 stage0[chunkSize], drys[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
 
@@ -583,20 +737,27 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
         if (passes == Passes::modulationAndTangents)
             continue;
 
-        const auto tangent = [&tangents] (int n) { return D2 { _mm_load_pd (tangents + 2 * n) }; };
-
-        // Audio path, one stage per filter section (see runPipelined).
+        // Audio path: up to the anti-alias filter, the filter, and on from it, each a pass of
+        // its own with one stage per section (see runPipelined).
         float* const left = leftData + start;
         float* const right = rightData + start;
 
         runPipelined (count,
             [&] (int n) { stage0[n] = inHP.highPass (pair (left[n], right[n]) * inGain); },
             [&] (int n) { drys[n] = pre.tick (stage0[n]); },
-            [&] (int n) { stage1[n] = widen (preLPB.lowPass (preLPA.lowPass (preHP.highPass (drys[n])))); },
-            [&] (int n) { aa[0].designLowPass (tangent (n), k[0]); stage2[n] = aa[0].tickChained (stage1[n]); },
-            [&] (int n) { aa[1].designLowPass (tangent (n), k[1]); stage3[n] = aa[1].tickChained (stage2[n]); },
-            [&] (int n) { aa[2].designLowPass (tangent (n), k[2]); stage4[n] = aa[2].tickChained (stage3[n]); },
-            [&] (int n) { aa[3].designLowPass (tangent (n), k[3]); stage5[n] = aa[3].tickChained (stage4[n]); },
+            [&] (int n) { stage1[n] = widen (preLPB.lowPass (preLPA.lowPass (preHP.highPass (drys[n])))); });
+
+        if (wide)
+        {
+            std::fill (tangents + 2 * count, tangents + 2 * (count + spare), 0.5);
+            antiAliasWide (aa, k, tangents, stage1, stage5, count);
+        }
+        else
+        {
+            antiAliasPipelined (aa, k, tangents, stage1, stage5, count);
+        }
+
+        runPipelined (count,
             [&] (int n) { writes[n] = writeHP.highPass (narrow (stage5[n])); },
             [&] (int n) {
                 // Each frame reads the line before writing its own value, as the reference does.

@@ -1,4 +1,4 @@
-// Built with -mavx2 -mfma and run only where the processor has both (see hasAvx2Tangents):
+// Built with -mavx2 -mfma and run only where the processor has both (see BV_CpuFeatures):
 // it includes no C++ headers, so no inline function compiled for AVX2 can stand in for the
 // baseline copy elsewhere.
 

@@ -5,6 +5,7 @@
 // 1e-12, and everything else to the bit.
 
 #include "dsp/BV_BBDChannel.h"
+#include "dsp/BV_CpuFeatures.h"
 #include "dsp/BV_ControlMapping.h"
 
 #include "DspTestUtils.h"
@@ -148,6 +149,14 @@ namespace
         double rate, switchRate; // the second rate is taken half way, as an HQ switch would
         bool flushDenormals;
         const char* name;
+        bool sse2Only = false; // the paths every x86-64 processor runs, whatever this one has
+    };
+
+    // Limits the engine to its SSE2 paths while it lives.
+    struct Sse2Only
+    {
+        explicit Sse2Only (bool limit) { dsp::limitToSse2 (limit); }
+        ~Sse2Only() { dsp::limitToSse2 (false); }
     };
 
     class BBDFastPath : public ::testing::TestWithParam<Case> {};
@@ -156,6 +165,7 @@ namespace
 TEST_P (BBDFastPath, BlockPathsMatchTheSampleReference)
 {
     const auto& c = GetParam();
+    const Sse2Only isa (c.sse2Only);
     std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
     if (c.flushDenormals)
         noDenormals = std::make_unique<juce::ScopedNoDenormals>();
@@ -282,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P (Rates, BBDFastPath,
                                              Case { 176400.0, 176400.0, true, "At176k4" },
                                              Case { 44100.0, 176400.0, true, "SwitchTo176k4" },
                                              Case { 48000.0, 48000.0, false, "At48kWithoutFlushing" },
-                                             Case { 32000.0, 32000.0, true, "At32kLowRateLimit" }),
+                                             Case { 32000.0, 32000.0, true, "At32kLowRateLimit" },
+                                             Case { 44100.0, 176400.0, true, "SwitchTo176k4Sse2", true },
+                                             Case { 48000.0, 48000.0, false, "At48kWithoutFlushingSse2", true }),
                           [] (const ::testing::TestParamInfo<Case>& p) { return std::string (p.param.name); });
 
 TEST (BBDFastPathEdges, EmptyBlocksAndUnpreparedChannelsChangeNothing)
@@ -319,8 +331,10 @@ TEST (BBDFastPathEdges, OtherChipRulesMatchToo)
     const juce::ScopedNoDenormals noDenormals;
     const auto programme = makeProgramme (44100.0, 1.0, 5);
 
+    for (const bool sse2Only : { false, true })
     for (const auto& c : cases)
     {
+        const Sse2Only isa (sse2Only);
         BV_BBDChannel refL, refR, fastL, fastR;
         for (auto* ch : { &refL, &fastL })
         {
@@ -353,7 +367,7 @@ TEST (BBDFastPathEdges, OtherChipRulesMatchToo)
 
         EXPECT_EQ (firstDifference (l.data(), fl.data(), (int) l.size()), -1) << c.left << " / " << c.right;
         EXPECT_EQ (firstDifference (r.data(), fr.data(), (int) r.size()), -1) << c.left << " / " << c.right;
-        SCOPED_TRACE (juce::String (c.left) + " / " + c.right);
+        SCOPED_TRACE (juce::String (c.left) + " / " + c.right + (sse2Only ? " (SSE2)" : ""));
         expectSameState (refL, fastL);
         expectSameState (refR, fastR);
     }

@@ -2,6 +2,7 @@
 // whole range of arguments (SLEEF's bound is 1 ulp of the exact value, the C library's under
 // 1), on both paths, and the same for a value wherever it sits in an array.
 
+#include "dsp/BV_CpuFeatures.h"
 #include "dsp/BV_VectorTangent.h"
 
 #include "DspTestUtils.h"
@@ -47,7 +48,7 @@ namespace
 TEST_P (VectorTangent, StaysWithinTwoUlpOfStdTan)
 {
     const auto& path = GetParam();
-    if (path.run == &dsp::tangentsInPlaceAvx2 && ! dsp::hasAvx2Tangents())
+    if (path.run == &dsp::tangentsInPlaceAvx2 && ! dsp::processorHasAvx2())
         GTEST_SKIP() << "no AVX2 here";
 
     const auto args = engineArguments();
@@ -63,7 +64,7 @@ TEST_P (VectorTangent, StaysWithinTwoUlpOfStdTan)
 TEST_P (VectorTangent, AValueGetsOneResultWhereverItSits)
 {
     const auto& path = GetParam();
-    if (path.run == &dsp::tangentsInPlaceAvx2 && ! dsp::hasAvx2Tangents())
+    if (path.run == &dsp::tangentsInPlaceAvx2 && ! dsp::processorHasAvx2())
         GTEST_SKIP() << "no AVX2 here";
 
     const auto args = engineArguments();
