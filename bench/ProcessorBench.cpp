@@ -3,6 +3,7 @@
 
 #include "processor/VessmorAudioProcessor.h"
 #include "dsp/BV_FiniteGuard.h"
+#include "dsp/BV_Oversampler4x.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,8 +51,8 @@ void oversamplerBenchmark (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     const juce::ScopedNoDenormals noDenormals;
-    auto oversampler = VessmorAudioProcessor::makeOversampler();
-    oversampler->initProcessing ((size_t) blockSize);
+    brevane::BV_Oversampler4x oversampler;
+    oversampler.prepare (blockSize);
 
     juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
     juce::Random random (3);
@@ -63,8 +64,8 @@ void oversamplerBenchmark (benchmark::State& state)
     {
         buffer.makeCopyOf (input, true);
         juce::dsp::AudioBlock<float> block (buffer);
-        oversampler->processSamplesUp (block);
-        oversampler->processSamplesDown (block);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 

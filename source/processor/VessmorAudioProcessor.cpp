@@ -16,8 +16,7 @@ VessmorAudioProcessor::VessmorAudioProcessor()
 {
     syncNames = syncDivisionNames();
 
-    oversampler = makeOversampler();
-    hqLatency = juce::roundToInt (oversampler->getLatencyInSamples());
+    hqLatency = juce::roundToInt (oversampler.getLatencyInSamples());
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {
@@ -155,7 +154,7 @@ int VessmorAudioProcessor::spreadMonoInput (juce::AudioBuffer<float>& buffer) co
 
 void VessmorAudioProcessor::reset()
 {
-    oversampler->reset();
+    oversampler.reset();
 }
 
 juce::AudioProcessorEditor* VessmorAudioProcessor::createEditor()
@@ -177,7 +176,7 @@ void VessmorAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     meterBuffer.setSize (2, preparedBlockSize);
     oversampledDry.setSize (2, preparedBlockSize * 4);
     primeBuffer.setSize (2, preparedBlockSize);
-    oversampler->initProcessing ((size_t) preparedBlockSize);
+    oversampler.prepare (preparedBlockSize);
 
     const auto meterChannels = getTotalNumOutputChannels();
     const auto rmsWindow = (int) (0.1 * sampleRate / preparedBlockSize);
@@ -207,12 +206,6 @@ void VessmorAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     parametersChanged = true;
     snapSmoothersPending = true;
-}
-
-std::unique_ptr<juce::dsp::Oversampling<float>> VessmorAudioProcessor::makeOversampler()
-{
-    return std::make_unique<juce::dsp::Oversampling<float>> (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                             true, false);
 }
 
 //==============================================================================
@@ -301,12 +294,12 @@ void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool
     {
         // Dry and wet meet before the down-sampler, so both pass the same filters and MIX
         // changes nothing but the balance.
-        auto up = oversampler->processSamplesUp (block).getSubsetChannelBlock (0, (size_t) engineChannels);
+        auto up = oversampler.processSamplesUp (block).getSubsetChannelBlock (0, (size_t) engineChannels);
         for (int ch = 0; ch < engineChannels; ++ch)
             oversampledDry.copyFrom (ch, 0, up.getChannelPointer ((size_t) ch), (int) up.getNumSamples());
         runEngine (up);
         mixOversampled (up);
-        oversampler->processSamplesDown (block);
+        oversampler.processSamplesDown (block);
         switchPowerAgainstDelayedDry (buffer, engineChannels);
     }
     else

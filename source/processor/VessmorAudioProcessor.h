@@ -5,6 +5,7 @@
 #include "processor/ParameterTable.h"
 #include "controls/LevelMeterSource.h"
 #include "dsp/BV_BBDChannel.h"
+#include "dsp/BV_Oversampler4x.h"
 #include "dsp/BV_Smoother.h"
 #include "framework/BV_Plugin_Settings.h"
 #include "framework/BV_Newsfeed.h"
@@ -66,9 +67,6 @@ public:
     // Runs the two BBD channels over a block at the engine rate (up-sampled in HQ mode).
     void runEngine (juce::dsp::AudioBlock<float> block) noexcept;
 
-    // HQ mode's 4x oversampler (the benchmark times one of its own).
-    static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler();
-
     // The delay of the running mode: the oversampler's, in whole samples, while HQ runs.
     int getEngineLatency() const noexcept { return engineLatency.load (std::memory_order_relaxed); }
 
@@ -118,7 +116,7 @@ public:
 
     brevane::BV_Smoother powerSmoother, mixSmoother;
     std::array<brevane::BV_BBDChannel, 2> channels;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    brevane::BV_Oversampler4x oversampler;
     std::atomic<bool> hqActive { false };
 
     brevane::LevelMeterSource inputMeter, outputMeter;

@@ -35,7 +35,7 @@ void VessmorAudioProcessor::reserveEngineMemory (double hostRate)
 void VessmorAudioProcessor::switchOversampling (bool on) noexcept
 {
     hqActive = on;
-    oversampler->reset();
+    oversampler.reset();
     prepareEngine (lastSampleRate * (on ? 4.0 : 1.0));
 
     if (on)
@@ -56,8 +56,8 @@ void VessmorAudioProcessor::primeOversampler (int numChannels) noexcept
                 primeBuffer.setSample (c, i, dryDelay[(size_t) c].delayed (primeLength - 1 - (start + i)));
 
         juce::dsp::AudioBlock<float> block (primeBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) n);
-        oversampler->processSamplesUp (block);
-        oversampler->processSamplesDown (block);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
     }
 }
 
@@ -65,7 +65,7 @@ void VessmorAudioProcessor::restartAfterNonFiniteOutput() noexcept
 {
     for (auto& channel : channels)
         channel.reset();
-    oversampler->reset();
+    oversampler.reset();
     snapSmoothersPending = true;
 }
 

@@ -106,7 +106,7 @@ TEST (ProcessorPrepare, LatencyIsKnownAtPrepare)
     p.parameters[kHQ]->setValueNotifyingHost (1.0f);
     p.prepareToPlay (48000.0, 256);
     EXPECT_GT (p.getLatencySamples(), 0);
-    EXPECT_EQ (p.getLatencySamples(), juce::roundToInt (p.oversampler->getLatencyInSamples()));
+    EXPECT_EQ (p.getLatencySamples(), juce::roundToInt (p.oversampler.getLatencyInSamples()));
 
     p.parameters[kHQ]->setValueNotifyingHost (0.0f);
     p.prepareToPlay (48000.0, 256);
@@ -140,7 +140,7 @@ TEST (ProcessorPrepare, AnHQFlipWhilePlayingReachesTheHostFromTheMessageThread)
 
     vessmor::test::runMessageLoop (200);
     p->removeListener (&recorder);
-    EXPECT_EQ (p->getLatencySamples(), juce::roundToInt (p->oversampler->getLatencyInSamples()));
+    EXPECT_EQ (p->getLatencySamples(), juce::roundToInt (p->oversampler.getLatencyInSamples()));
     ASSERT_EQ (recorder.onMessageThread.size(), 1u);
     EXPECT_TRUE (recorder.onMessageThread[0]);
 }
@@ -284,7 +284,7 @@ TEST_F (OutputStage, HQWithPowerOffIsTheInputDelayedByTheReportedLatency)
     const auto out = processSignal (*p, input, blockSize);
 
     const auto latency = p->getEngineLatency();
-    EXPECT_EQ (latency, juce::roundToInt (p->oversampler->getLatencyInSamples()));
+    EXPECT_EQ (latency, juce::roundToInt (p->oversampler.getLatencyInSamples()));
     EXPECT_GT (latency, 0);
     for (int c = 0; c < 2; ++c)
         for (int i = length / 2; i < length; ++i)
