@@ -24,6 +24,10 @@ struct BV_Smoother
 
     void reset() noexcept { state = 0.0f; }
 
+    // Whether a step would leave the state as it is: then every step does, until the target
+    // moves, and the state is the glide's value for the rest of the block.
+    bool isSettled() const noexcept { return state * a + target * b == state; }
+
     float step() noexcept
     {
         state = state * a + target * b;

@@ -28,6 +28,12 @@ struct DryDelayLine
             writeIndex = 0;
     }
 
+    void push (const float* x, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            push (x[i]);
+    }
+
     // The sample pushed `delay` pushes ago (0: the latest); delay must be below the capacity.
     float delayed (int delay) const noexcept
     {

@@ -175,6 +175,7 @@ void VessmorAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     dryBuffer.setSize (2, preparedBlockSize);
     meterBuffer.setSize (2, preparedBlockSize);
     oversampledDry.setSize (2, preparedBlockSize * 4);
+    glideValues.setSize (2, preparedBlockSize * 4);
     primeBuffer.setSize (2, preparedBlockSize);
     oversampler.prepare (preparedBlockSize);
 
@@ -327,34 +328,52 @@ void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool
     outputMeter.measureBlock (buffer);
 }
 
+namespace
+{
+    // A block's values of a glide. A settled glide gives its state at every step, so it
+    // fills the block without the one-sample recursion.
+    const float* glide (BV_Smoother& smoother, float* values, int numSamples) noexcept
+    {
+        if (smoother.isSettled())
+            std::fill (values, values + numSamples, smoother.state);
+        else
+            for (int i = 0; i < numSamples; ++i)
+                values[i] = smoother.step();
+        return values;
+    }
+}
+
 void VessmorAudioProcessor::mixAndSwitch (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
     // MIX, then the POWER footswitch crossfade, both along one-pole glides.
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    const auto numSamples = buffer.getNumSamples();
+    const auto* m = glide (mixSmoother, glideValues.getWritePointer (0), numSamples);
+    const auto* p = glide (powerSmoother, glideValues.getWritePointer (1), numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
     {
-        const auto m = mixSmoother.step();
-        const auto p = powerSmoother.step();
-        for (int c = 0; c < numChannels; ++c)
+        const auto* dry = dryBuffer.getReadPointer (c);
+        auto* out = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
         {
-            const auto dry = dryBuffer.getSample (c, i);
-            dryDelay[(size_t) c].push (dry);
-            auto* out = buffer.getWritePointer (c);
-            const auto mixed = dry * (1.0f - m) + out[i] * m;
-            out[i] = mixed * p + dry * (1.0f - p);
+            const auto mixed = dry[i] * (1.0f - m[i]) + out[i] * m[i];
+            out[i] = mixed * p[i] + dry[i] * (1.0f - p[i]);
         }
+        dryDelay[(size_t) c].push (dry, numSamples);
     }
 }
 
 void VessmorAudioProcessor::mixOversampled (juce::dsp::AudioBlock<float> wet) noexcept
 {
-    for (size_t i = 0; i < wet.getNumSamples(); ++i)
+    const auto numSamples = (int) wet.getNumSamples();
+    const auto* m = glide (mixSmoother, glideValues.getWritePointer (0), numSamples);
+
+    for (size_t c = 0; c < wet.getNumChannels(); ++c)
     {
-        const auto m = mixSmoother.step();
-        for (size_t c = 0; c < wet.getNumChannels(); ++c)
-        {
-            auto* out = wet.getChannelPointer (c);
-            out[i] = oversampledDry.getSample ((int) c, (int) i) * (1.0f - m) + out[i] * m;
-        }
+        const auto* dry = oversampledDry.getReadPointer ((int) c);
+        auto* out = wet.getChannelPointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = dry[i] * (1.0f - m[i]) + out[i] * m[i];
     }
 }
 
@@ -363,15 +382,18 @@ void VessmorAudioProcessor::switchPowerAgainstDelayedDry (juce::AudioBuffer<floa
     // The switched-off pedal is the input itself, delayed by exactly the latency the host
     // compensates: bit-transparent, whatever the oversampler's filters do.
     const auto latency = getEngineLatency();
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    const auto numSamples = buffer.getNumSamples();
+    const auto* p = glide (powerSmoother, glideValues.getWritePointer (1), numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
     {
-        const auto p = powerSmoother.step();
-        for (int c = 0; c < numChannels; ++c)
+        auto& history = dryDelay[(size_t) c];
+        const auto* dry = dryBuffer.getReadPointer (c);
+        auto* out = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
         {
-            auto& history = dryDelay[(size_t) c];
-            history.push (dryBuffer.getSample (c, i));
-            auto* out = buffer.getWritePointer (c);
-            out[i] = out[i] * p + history.delayed (latency) * (1.0f - p);
+            history.push (dry[i]);
+            out[i] = out[i] * p[i] + history.delayed (latency) * (1.0f - p[i]);
         }
     }
 }

@@ -154,6 +154,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> meterBuffer;     // input-meter copy, allocated at prepare
     juce::AudioBuffer<float> oversampledDry;  // the up-sampled input in HQ mode
+    juce::AudioBuffer<float> glideValues;     // a block's MIX and POWER values, one channel each
     juce::AudioBuffer<float> primeBuffer;     // recent input replayed into the oversampler
     static constexpr int primeLength = 256;
     int preparedBlockSize = 0;
