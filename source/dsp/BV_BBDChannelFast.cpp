@@ -11,7 +11,9 @@
 //   low-pass needs no power of ten;
 // - stereo runs both channels in SSE2 lanes, which round exactly like scalar instructions;
 //   where the processor has AVX2, the four anti-alias sections of both channels run together
-//   in two wide registers (antiAliasWide), the costliest stretch of the audio path.
+//   in two wide registers (antiAliasWide), the costliest stretch of the audio path, and what
+//   the modulation path derives from its oscillators and smoothers runs four frames at a time
+//   (modulationWide).
 
 #include "BV_BBDChannel.h"
 
@@ -603,6 +605,79 @@ namespace
         }
     }
 
+    // The modulation path's per-channel constants, for the wide pass.
+    struct ModulationLanes
+    {
+        F4 stages, clockFactor, cutoff;
+        D2 rate, channelLimit, aaLimit, aaRate;
+        int rule; // the corner rule: 0 scaled by the cutoff, 1 a sixth of the clock, 2 a third
+    };
+
+    VESSMOR_WIDE inline __m256 twice (__m128 v) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (v), v, 1);
+    }
+
+    VESSMOR_WIDE inline __m256d minWithCeilingWide (__m256d ceiling, __m256d x) noexcept
+    {
+        return _mm256_blendv_pd (ceiling, x, _mm256_cmp_pd (x, ceiling, _CMP_LT_OQ));
+    }
+
+    // What the modulation path derives from each frame's oscillator and smoother values, four
+    // frames at a time (lanes left, right, left, right ...): the delay in ms, the clock, the
+    // delay smoother's target, the anti-alias corner, its designed frequency and its tangent's
+    // argument. The lanes perform the two-lane path's operations in its order. The arrays hold
+    // whole groups of four frames.
+    VESSMOR_WIDE void modulationWide (const ModulationLanes& k, const float* lfo, const float* swing, const float* scale,
+                                      int count, float* targets, float* clocks, float* corners, double* designed,
+                                      double* tangentArguments) noexcept
+    {
+        const __m256 stages = twice (k.stages.v), clockFactor = twice (k.clockFactor.v), cutoff = twice (k.cutoff.v);
+        const __m256d rate = join (k.rate.v, k.rate.v), channelLimit = join (k.channelLimit.v, k.channelLimit.v);
+        const __m256d aaLimit = join (k.aaLimit.v, k.aaLimit.v), aaRate = join (k.aaRate.v, k.aaRate.v);
+        const __m256 half = _mm256_set1_ps (0.5f), floor = _mm256_set1_ps (0.1f);
+        const __m256d oneD = _mm256_set1_pd (1.0);
+
+        for (int n = 0; n < count; n += 4)
+        {
+            const auto i = (size_t) (2 * n);
+            const __m256 swingLfo = _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (swing + i), _mm256_loadu_ps (lfo + i)), half);
+            const __m256 ms = _mm256_div_ps (stages, _mm256_mul_ps (_mm256_add_ps (_mm256_set1_ps (100.0f),
+                                                                                   _mm256_mul_ps (swingLfo, _mm256_loadu_ps (scale + i))),
+                                                                     clockFactor));
+            const __m256 d = _mm256_blendv_ps (floor, ms, _mm256_cmp_ps (floor, ms, _CMP_LT_OQ));
+            const __m256 clock = _mm256_mul_ps (_mm256_div_ps (stages, _mm256_mul_ps (clockFactor, d)), _mm256_set1_ps (1000.0f));
+            _mm256_storeu_ps (clocks + i, clock);
+
+            __m256 corner;
+            switch (k.rule)
+            {
+                case 1:  corner = _mm256_mul_ps (_mm256_set1_ps (0.16666667f), clock); break;
+                case 2:  corner = _mm256_mul_ps (clock, _mm256_set1_ps (0.333333f)); break;
+                default: corner = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (clock, _mm256_set1_ps (2.2675736e-05f)), cutoff), half); break;
+            }
+            _mm256_storeu_ps (corners + i, corner);
+
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m128 dHalf = h == 0 ? _mm256_castps256_ps128 (d) : _mm256_extractf128_ps (d, 1);
+                const __m128 cornerHalf = h == 0 ? _mm256_castps256_ps128 (corner) : _mm256_extractf128_ps (corner, 1);
+                const auto j = i + (size_t) (4 * h);
+
+                const __m256d target = _mm256_mul_pd (_mm256_mul_pd (_mm256_cvtps_pd (dHalf), rate), _mm256_set1_pd (0.001));
+                _mm_storeu_ps (targets + j, _mm256_cvtpd_ps (target));
+
+                const __m256d cornerD = _mm256_cvtps_pd (cornerHalf);
+                const __m256d fc = _mm256_blendv_pd (minWithCeilingWide (channelLimit, cornerD), oneD,
+                                                     _mm256_cmp_pd (cornerD, oneD, _CMP_LT_OQ));
+                const __m256d limited = _mm256_blendv_pd (minWithCeilingWide (aaLimit, fc), oneD, _mm256_cmp_pd (fc, oneD, _CMP_LT_OQ));
+                const __m256d frequency = _mm256_cvtps_pd (_mm256_cvtpd_ps (limited));
+                _mm256_storeu_pd (designed + j, frequency);
+                _mm256_storeu_pd (tangentArguments + j, _mm256_div_pd (_mm256_mul_pd (_mm256_set1_pd (dsp::pi), frequency), aaRate));
+            }
+        }
+    }
+
 } // namespace
 
 void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float* leftData, float* rightData,
@@ -687,47 +762,87 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
     F4 delayMs[chunkSize], delays[chunkSize], dithers[chunkSize], shares[chunkSize];
     F4 stage0[chunkSize], drys[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
 
+    // The wide modulation pass's per-frame values, left and right of each frame; it reads whole
+    // groups of four frames, so what lies past a chunk's end must be harmless.
+    float lfos[2 * chunkSize], swings[2 * chunkSize], scales[2 * chunkSize], targets[2 * chunkSize];
+    float clocks[2 * chunkSize], corners[2 * chunkSize];
+    double frequencies[2 * chunkSize];
+    const ModulationLanes modulationLanes { stagesF, clockFactor, cutoff, rate, channelLimit, aaLimit, aaRate,
+                                            rule == CornerRule::sixth ? 1 : (rule == CornerRule::third ? 2 : 0) };
+    if (wide)
+        for (auto* values : { lfos, swings, scales })
+            std::fill (values, values + 2 * chunkSize, 1.0f);
+
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int count = std::min (chunkSize, numSamples - start);
 
         // Modulation path: oscillator, smoothers, clock and corner, dither.
-        runPipelined (count,
-            [&] (int n) {
-                const float lfoL = oscL.step();
-                const float lfoR = oscR.step();
-                const F4 lfo = pair (lfoL, lfoR);
-                const F4 swing = depth.step();
-                const F4 swingScale = scale.step();
-                const F4 ms = stagesF / ((splat (100.0f) + ((swing * lfo) * half) * swingScale) * clockFactor);
-                delayMs[n] = maxWithFloor (splat (0.1f), ms);
-            },
-            [&] (int n) {
-                const F4 d = delayMs[n];
-                clock = stagesF / (clockFactor * d) * splat (1000.0f);
-                delay.target = narrow (widen (d) * rate * splat (0.001));
+        const auto shareAndDither = [&] (int n) {
+            shares[n] = blend.step();
+            const float ditherLA = ditherL.next();
+            const float ditherLB = ditherL.next();
+            const float ditherRA = ditherR.next();
+            const float ditherRB = ditherR.next();
+            dithers[n] = two * (pair (ditherLA, ditherRA) + pair (ditherLB, ditherRB)) / levelsF;
+        };
+
+        if (wide)
+        {
+            runPipelined (count,
+                [&] (int n) {
+                    lfos[2 * n] = oscL.step();
+                    lfos[2 * n + 1] = oscR.step();
+                    _mm_storel_pi (reinterpret_cast<__m64*> (swings + 2 * n), depth.step().v);
+                    _mm_storel_pi (reinterpret_cast<__m64*> (scales + 2 * n), scale.step().v);
+                },
+                shareAndDither);
+
+            modulationWide (modulationLanes, lfos, swings, scales, count, targets, clocks, corners, frequencies, tangents);
+
+            for (int n = 0; n < count; ++n)
+            {
+                delay.target = pair (targets[2 * n], targets[2 * n + 1]);
                 delays[n] = delay.step();
+            }
 
-                switch (rule)
-                {
-                    case CornerRule::sixth:  corner = splat (0.16666667f) * clock; break;
-                    case CornerRule::third:  corner = clock * splat (0.333333f); break;
-                    case CornerRule::scaledByCutoff: corner = clock * splat (2.2675736e-05f) * cutoff * half; break;
-                }
+            const auto last = 2 * (count - 1);
+            clock = pair (clocks[last], clocks[last + 1]);
+            corner = pair (corners[last], corners[last + 1]);
+            designed = pair (frequencies[last], frequencies[last + 1]);
+        }
+        else
+        {
+            runPipelined (count,
+                [&] (int n) {
+                    const float lfoL = oscL.step();
+                    const float lfoR = oscR.step();
+                    const F4 lfo = pair (lfoL, lfoR);
+                    const F4 swing = depth.step();
+                    const F4 swingScale = scale.step();
+                    const F4 ms = stagesF / ((splat (100.0f) + ((swing * lfo) * half) * swingScale) * clockFactor);
+                    delayMs[n] = maxWithFloor (splat (0.1f), ms);
+                },
+                [&] (int n) {
+                    const F4 d = delayMs[n];
+                    clock = stagesF / (clockFactor * d) * splat (1000.0f);
+                    delay.target = narrow (widen (d) * rate * splat (0.001));
+                    delays[n] = delay.step();
 
-                const D2 cornerD = widen (corner);
-                const D2 fc = select (_mm_cmplt_pd (cornerD.v, oneD.v), oneD, minWithCeiling (channelLimit, cornerD));
-                designed = widen (narrow (select (_mm_cmplt_pd (fc.v, oneD.v), oneD, minWithCeiling (aaLimit, fc))));
-                _mm_store_pd (tangents + 2 * n, (splat (dsp::pi) * designed / aaRate).v);
-            },
-            [&] (int n) {
-                shares[n] = blend.step();
-                const float ditherLA = ditherL.next();
-                const float ditherLB = ditherL.next();
-                const float ditherRA = ditherR.next();
-                const float ditherRB = ditherR.next();
-                dithers[n] = two * (pair (ditherLA, ditherRA) + pair (ditherLB, ditherRB)) / levelsF;
-            });
+                    switch (rule)
+                    {
+                        case CornerRule::sixth:  corner = splat (0.16666667f) * clock; break;
+                        case CornerRule::third:  corner = clock * splat (0.333333f); break;
+                        case CornerRule::scaledByCutoff: corner = clock * splat (2.2675736e-05f) * cutoff * half; break;
+                    }
+
+                    const D2 cornerD = widen (corner);
+                    const D2 fc = select (_mm_cmplt_pd (cornerD.v, oneD.v), oneD, minWithCeiling (channelLimit, cornerD));
+                    designed = widen (narrow (select (_mm_cmplt_pd (fc.v, oneD.v), oneD, minWithCeiling (aaLimit, fc))));
+                    _mm_store_pd (tangents + 2 * n, (splat (dsp::pi) * designed / aaRate).v);
+                },
+                shareAndDither);
+        }
 
         if (passes == Passes::modulation)
             continue;
