@@ -755,8 +755,8 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
     // anti-alias pass's edges.
     constexpr int spare = numAA - 1;
     alignas (16) double tangentStore[2 * (chunkSize + 2 * spare)];
-    std::fill (std::begin (tangentStore), std::end (tangentStore), 0.5);
     double* const tangents = tangentStore + 2 * spare;
+    std::fill (tangentStore, tangents, 0.5); // the spare after a chunk is filled per chunk
     const bool wide = dsp::wideLanesAvailable();
     D2 stage1[chunkSize], stage5[chunkSize];
     F4 delayMs[chunkSize], delays[chunkSize], dithers[chunkSize], shares[chunkSize];

@@ -295,7 +295,7 @@ void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool
     {
         // Dry and wet meet before the down-sampler, so both pass the same filters and MIX
         // changes nothing but the balance.
-        auto up = oversampler.processSamplesUp (block).getSubsetChannelBlock (0, (size_t) engineChannels);
+        auto up = oversampler.processSamplesUp (block);
         for (int ch = 0; ch < engineChannels; ++ch)
             oversampledDry.copyFrom (ch, 0, up.getChannelPointer ((size_t) ch), (int) up.getNumSamples());
         runEngine (up);
