@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
  #include <immintrin.h>
@@ -87,9 +88,11 @@ namespace
 
         explicit DitherSource (juce::Random& r) noexcept : random (r), seed (r.getSeed()) {}
 
+        static constexpr juce::uint64 multiplier = 0x5deece66dULL, increment = 11, mask = 0xffffffffffffULL;
+
         float next() noexcept
         {
-            seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dLL + 11) & 0xffffffffffffLL);
+            seed = (juce::int64) ((((juce::uint64) seed) * multiplier + increment) & mask);
             const auto bits = (juce::uint32) (int) (seed >> 16);
             // juce divides by (float) UINT32_MAX + 1, which is 2^32: a power of two, so the
             // multiply by 2^-32 gives the identical float without a division.
@@ -502,38 +505,56 @@ namespace
     // t - 1, and the last hands on frame t - 3. The lanes perform SvfLanes' operations in its
     // order, so every value equals the one the stage-by-stage pass computes. `tangents` must be
     // readable three frames before the first and after the last.
-    VESSMOR_WIDE void antiAliasWide (SvfLanes (&aa)[numAA], const D2 (&k)[numAA], const double* tangents,
-                                     const D2* input, D2* output, int count) noexcept
+    struct AntiAliasWide
     {
         static_assert (numAA == 4, "two registers of two sections each");
+        static constexpr int lag = numAA - 1;
 
-        __m256d s1[2], s2[2], bp[2], lp[2], a1[2], a2[2], a3[2], m0[2], m1[2], m2[2], kk[2];
-        for (int h = 0; h < 2; ++h)
+        __m256d s1[2], s2[2], bp[2], lp[2], m0[2], m1[2], m2[2], kk[2];
+        __m256d out[2];
+
+        VESSMOR_WIDE void load (const SvfLanes (&aa)[numAA], const D2 (&k)[numAA]) noexcept
         {
-            const auto& x = aa[2 * h];
-            const auto& y = aa[2 * h + 1];
-            s1[h] = join (x.s1.v, y.s1.v);
-            s2[h] = join (x.s2.v, y.s2.v);
-            bp[h] = join (x.bp.v, y.bp.v);
-            lp[h] = join (x.lp.v, y.lp.v);
-            a1[h] = join (x.a1.v, y.a1.v);
-            a2[h] = join (x.a2.v, y.a2.v);
-            a3[h] = join (x.a3.v, y.a3.v);
-            m0[h] = join (x.m0.v, y.m0.v);
-            m1[h] = join (x.m1.v, y.m1.v);
-            m2[h] = join (x.m2.v, y.m2.v);
-            kk[h] = join (k[2 * h].v, k[2 * h + 1].v);
+            for (int h = 0; h < 2; ++h)
+            {
+                const auto& x = aa[2 * h];
+                const auto& y = aa[2 * h + 1];
+                s1[h] = join (x.s1.v, y.s1.v);
+                s2[h] = join (x.s2.v, y.s2.v);
+                bp[h] = join (x.bp.v, y.bp.v);
+                lp[h] = join (x.lp.v, y.lp.v);
+                m0[h] = join (x.m0.v, y.m0.v);
+                m1[h] = join (x.m1.v, y.m1.v);
+                m2[h] = join (x.m2.v, y.m2.v);
+                kk[h] = join (k[2 * h].v, k[2 * h + 1].v);
+                out[h] = _mm256_setzero_pd();
+            }
         }
 
-        const __m256d one = _mm256_set1_pd (1.0);
-        const __m256d two = _mm256_set1_pd (2.0);
-        const __m256d sectionOf[2] = { _mm256_setr_pd (0.0, 0.0, 1.0, 1.0), _mm256_setr_pd (2.0, 2.0, 3.0, 3.0) };
-        const __m256d frames = _mm256_set1_pd ((double) count);
-        __m256d out[2] = { _mm256_setzero_pd(), _mm256_setzero_pd() };
-
-        for (int t = 0; t < count + numAA - 1; ++t)
+        // The coefficients are those of the last frame's tangents (`lastTangents`), which every
+        // section used last.
+        VESSMOR_WIDE void store (SvfLanes (&aa)[numAA], const D2 (&k)[numAA], const double* lastTangents) const noexcept
         {
-            const __m128d fresh = t < count ? input[t].v : _mm_setzero_pd();
+            for (int h = 0; h < 2; ++h)
+            {
+                auto& x = aa[2 * h];
+                auto& y = aa[2 * h + 1];
+                split (s1[h], x.s1, y.s1);
+                split (s2[h], x.s2, y.s2);
+                split (bp[h], x.bp, y.bp);
+                split (lp[h], x.lp, y.lp);
+            }
+
+            for (int s = 0; s < numAA; ++s)
+                aa[s].designLowPass (D2 { _mm_loadu_pd (lastTangents) }, k[s]);
+        }
+
+        // Step t of count + lag: feeds frame t (zero once t >= count) and returns frame t - lag.
+        // Only steps near the chunk's edges need `mayBeEdge`.
+        VESSMOR_WIDE D2 step (int t, __m128d fresh, const double* tangents, int count, bool mayBeEdge) noexcept
+        {
+            const __m256d one = _mm256_set1_pd (1.0);
+            const __m256d two = _mm256_set1_pd (2.0);
             const __m256d in[2] = { join (fresh, _mm256_castpd256_pd128 (out[0])),
                                     _mm256_permute2f128_pd (out[0], out[1], 0x21) };
 
@@ -542,7 +563,7 @@ namespace
                                    _mm256_permute2f128_pd (_mm256_loadu_pd (tangents + 2 * (t - 3)), _mm256_setzero_pd(), 0x01) };
 
             // At the edges of a chunk some sections have no frame: they keep their state.
-            const bool edge = t < numAA - 1 || t >= count;
+            const bool edge = mayBeEdge && (t < lag || t >= count);
 
             for (int h = 0; h < 2; ++h)
             {
@@ -564,16 +585,14 @@ namespace
 
                 if (edge)
                 {
-                    const __m256d frame = _mm256_sub_pd (_mm256_set1_pd ((double) t), sectionOf[h]);
+                    const __m256d sectionOf = h == 0 ? _mm256_setr_pd (0.0, 0.0, 1.0, 1.0) : _mm256_setr_pd (2.0, 2.0, 3.0, 3.0);
+                    const __m256d frame = _mm256_sub_pd (_mm256_set1_pd ((double) t), sectionOf);
                     const __m256d active = _mm256_and_pd (_mm256_cmp_pd (frame, _mm256_setzero_pd(), _CMP_GE_OQ),
-                                                          _mm256_cmp_pd (frame, frames, _CMP_LT_OQ));
+                                                          _mm256_cmp_pd (frame, _mm256_set1_pd ((double) count), _CMP_LT_OQ));
                     s1[h] = _mm256_blendv_pd (s1[h], S1, active);
                     s2[h] = _mm256_blendv_pd (s2[h], S2, active);
                     bp[h] = _mm256_blendv_pd (bp[h], BP, active);
                     lp[h] = _mm256_blendv_pd (lp[h], LP, active);
-                    a1[h] = _mm256_blendv_pd (a1[h], A1, active);
-                    a2[h] = _mm256_blendv_pd (a2[h], A2, active);
-                    a3[h] = _mm256_blendv_pd (a3[h], A3, active);
                 }
                 else
                 {
@@ -581,27 +600,223 @@ namespace
                     s2[h] = S2;
                     bp[h] = BP;
                     lp[h] = LP;
-                    a1[h] = A1;
-                    a2[h] = A2;
-                    a3[h] = A3;
                 }
             }
 
-            if (t >= numAA - 1)
-                output[t - (numAA - 1)].v = _mm256_extractf128_pd (out[1], 1);
+            return D2 { _mm256_extractf128_pd (out[1], 1) };
+        }
+    };
+
+    // The audio path of both channels: its filters, delay lines and constants, and its stages
+    // in the order a frame passes them. Both the SSE2 passes and the wide pass run these.
+    struct AudioLanes
+    {
+        OnePoleLanes inHP, preHP, preLPA, preLPB, writeHP, postHP, postLPA, postLPB;
+        SvfLanes pre, de, aa[numAA];
+        D2 k[numAA];
+        DelayLine lineL, lineR;
+        F4 q, qLimit, qLimitNeg, mix, cleanMix, k8, k16, inGain, outGain;
+
+        F4 input (float left, float right) noexcept { return inHP.highPass (pair (left, right) * inGain); }
+        F4 emphasis (F4 x) noexcept { return pre.tick (x); }
+        D2 preFilters (F4 dry) noexcept { return widen (preLPB.lowPass (preLPA.lowPass (preHP.highPass (dry)))); }
+        F4 writeFilter (D2 x) noexcept { return writeHP.highPass (narrow (x)); }
+
+        F4 read (F4 delay) const noexcept { return pair (lineL.read (lane0 (delay)), lineR.read (lane1 (delay))); }
+
+        // From what the lines gave (r) and its offset copy rounded to the quantiser's steps. Each
+        // frame reads the line before writing its own value, as the reference does.
+        F4 bucketBrigade (F4 r, F4 rounded, F4 write) noexcept
+        {
+            const F4 U = select (_mm_cmplt_ps (rounded.v, qLimitNeg.v), qLimitNeg,
+                                 select (_mm_cmpgt_ps (rounded.v, qLimit.v), qLimit, rounded));
+            const F4 v = mix * (U / q) + cleanMix * r;
+            lineL.write (lane0 (write));
+            lineR.write (lane1 (write));
+            return v - k8 * (v * v) - k16 * (v * v * v);
         }
 
-        for (int h = 0; h < 2; ++h)
+        F4 postFilters (F4 x) noexcept { return postLPB.lowPass (postLPA.lowPass (postHP.highPass (x))); }
+
+        void output (F4 wet, F4 dry, F4 share, float& left, float& right) noexcept
         {
-            auto& x = aa[2 * h];
-            auto& y = aa[2 * h + 1];
-            split (s1[h], x.s1, y.s1);
-            split (s2[h], x.s2, y.s2);
-            split (bp[h], x.bp, y.bp);
-            split (lp[h], x.lp, y.lp);
-            split (a1[h], x.a1, y.a1);
-            split (a2[h], x.a2, y.a2);
-            split (a3[h], x.a3, y.a3);
+            const F4 out = de.tick (wet * share + dry * (splat (1.0f) - share)) * splat (2.0f) * outGain;
+            left = lane0 (out);
+            right = lane1 (out);
+        }
+    };
+
+    VESSMOR_WIDE inline F4 roundHalfUpWide (F4 x) noexcept
+    {
+        const __m128 lower = _mm_floor_ps (x.v);
+        return { _mm_blendv_ps (_mm_ceil_ps (x.v), lower, _mm_cmplt_ps (_mm_sub_ps (x.v, lower), _mm_set1_ps (0.5f))) };
+    }
+
+    // AudioLanes::read for both lines at once. Where a read position would wrap, the lanes
+    // fall back to the scalar read.
+    VESSMOR_WIDE inline F4 readWide (const AudioLanes& a, F4 delay) noexcept
+    {
+        const __m128i writeIndex = _mm_setr_epi32 (a.lineL.writeIndex, a.lineR.writeIndex, a.lineL.writeIndex, a.lineR.writeIndex);
+        const __m128i size = _mm_setr_epi32 (a.lineL.size, a.lineR.size, a.lineL.size, a.lineR.size);
+        __m128 p = _mm_sub_ps (_mm_cvtepi32_ps (writeIndex), delay.v);
+        p = _mm_blendv_ps (p, _mm_add_ps (p, _mm_cvtepi32_ps (size)), _mm_cmplt_ps (p, _mm_setzero_ps()));
+        const __m128i i = _mm_cvttps_epi32 (p);
+
+        // Both neighbours i - 1 and i inside the line: no wrapping.
+        const __m128i inside = _mm_and_si128 (_mm_cmpgt_epi32 (i, _mm_setzero_si128()), _mm_cmpgt_epi32 (size, i));
+        if (_mm_movemask_ps (_mm_castsi128_ps (inside)) != 0xf)
+            return a.read (delay);
+
+        const __m128 f = _mm_sub_ps (p, _mm_cvtepi32_ps (i));
+        const int iL = _mm_cvtsi128_si32 (i), iR = _mm_extract_epi32 (i, 1);
+        const __m128 older = _mm_setr_ps (a.lineL.samples[iL - 1], a.lineR.samples[iR - 1], 0.0f, 0.0f);
+        const __m128 newer = _mm_setr_ps (a.lineL.samples[iL], a.lineR.samples[iR], 0.0f, 0.0f);
+        const __m128 r = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), older), _mm_mul_ps (f, newer));
+        return { _mm_movelh_ps (r, r) };
+    }
+
+    // The whole audio path of a chunk as one skewed pass, the anti-alias sections in wide
+    // lanes: the filters' recursions before, in and after the anti-alias filter all overlap.
+    // In step t: input on frame t, emphasis on t - 1, pre-filters on t - 2, the anti-alias step
+    // t - 3 (handing on frame t - 6), then write filter, bucket brigade, post-filters and
+    // output on frames t - 7 to t - 10.
+    VESSMOR_WIDE void audioPathWide (AudioLanes& lanes, const double* tangents, const F4* delays, const F4* dithers,
+                                     const F4* shares, float* left, float* right, int count) noexcept
+    {
+        constexpr int aaStart = 3, postStart = aaStart + AntiAliasWide::lag + 1, depth = postStart + 4;
+
+        // A local copy, so the stores to the output cannot alias the filter states.
+        AudioLanes a = lanes;
+        AntiAliasWide aa;
+        aa.load (a.aa, a.k);
+
+        F4 stage0[chunkSize], drys[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
+        D2 stage1[chunkSize], stage5[chunkSize];
+
+        const auto steps = [&] (int t, auto guarded) __attribute__ ((always_inline, target ("avx2"))) {
+            // Whether the stage `offset` steps behind has a frame; unguarded steps lie wholly
+            // inside the chunk.
+            const auto has = [t] (int offset, int end) {
+                return ! decltype (guarded)::value || (t - offset >= 0 && t - offset < end);
+            };
+
+            if (has (0, count))
+                stage0[t] = a.input (left[t], right[t]);
+            if (has (1, count))
+                drys[t - 1] = a.emphasis (stage0[t - 1]);
+            if (has (2, count))
+                stage1[t - 2] = a.preFilters (drys[t - 2]);
+            if (const int s = t - aaStart; has (aaStart, count + AntiAliasWide::lag))
+            {
+                constexpr bool guard = decltype (guarded)::value;
+                const D2 out = aa.step (s, ! guard || s < count ? stage1[s].v : _mm_setzero_pd(), tangents, count, guard);
+                if (! guard || s >= AntiAliasWide::lag)
+                    stage5[s - AntiAliasWide::lag] = out;
+            }
+            if (const int n = t - postStart; has (postStart, count))
+                writes[n] = a.writeFilter (stage5[n]);
+            if (const int n = t - postStart - 1; has (postStart + 1, count))
+            {
+                const F4 r = readWide (a, delays[n]);
+                stage6[n] = a.bucketBrigade (r, roundHalfUpWide (a.q * (r + dithers[n])), writes[n]);
+            }
+            if (const int n = t - postStart - 2; has (postStart + 2, count))
+                stage7[n] = a.postFilters (stage6[n]);
+            if (const int n = t - postStart - 3; has (postStart + 3, count))
+                a.output (stage7[n], drys[n], shares[n], left[n], right[n]);
+        };
+
+        int t = 0;
+        for (; t < std::min (depth - 1, count); ++t)
+            steps (t, std::true_type {});
+        for (; t < count; ++t)
+            steps (t, std::false_type {});
+        for (; t < count + depth - 1; ++t)
+            steps (t, std::true_type {});
+
+        aa.store (a.aa, a.k, tangents + 2 * (count - 1));
+        lanes = a;
+    }
+
+    // Low 64 bits of the lanes' products.
+    VESSMOR_WIDE inline __m256i multiplyLow64 (__m256i a, __m256i b) noexcept
+    {
+        const __m256i cross = _mm256_add_epi64 (_mm256_mul_epu32 (_mm256_srli_epi64 (a, 32), b),
+                                                _mm256_mul_epu32 (a, _mm256_srli_epi64 (b, 32)));
+        return _mm256_add_epi64 (_mm256_mul_epu32 (a, b), _mm256_slli_epi64 (cross, 32));
+    }
+
+    // DitherSource::next() of four successive draws, one to a lane.
+    VESSMOR_WIDE inline __m128 ditherDraws (__m256i states) noexcept
+    {
+        // The 32 bits below the state's top 16, exactly as a double, then rounded to float once,
+        // as the scalar conversion rounds.
+        const __m256d exponent = _mm256_castsi256_pd (_mm256_set1_epi64x (0x4330000000000000LL));
+        const __m256d bits = _mm256_sub_pd (_mm256_or_pd (_mm256_castsi256_pd (_mm256_srli_epi64 (states, 16)), exponent),
+                                            exponent);
+        const __m128 result = _mm_mul_ps (_mm256_cvtpd_ps (bits), _mm_set1_ps (2.3283064365386963e-10f));
+        return _mm_blendv_ps (result, _mm_set1_ps (1.0f - std::numeric_limits<float>::epsilon()),
+                              _mm_cmpeq_ps (result, _mm_set1_ps (1.0f)));
+    }
+
+    // The dither of `count` frames, both channels: per channel the draws A and B of each frame
+    // come from its own generator in turn, as in the two-lane pass; four draws a step, the lanes
+    // jumping four states ahead.
+    VESSMOR_WIDE void ditherWide (DitherSource& left, DitherSource& right, F4 levels, int count, F4* dithers) noexcept
+    {
+        using D = DitherSource;
+        constexpr auto jump = [] (int steps) {
+            juce::uint64 a = 1, c = 0;
+            for (int i = 0; i < steps; ++i)
+            {
+                a = (a * D::multiplier) & D::mask;
+                c = (c * D::multiplier + D::increment) & D::mask;
+            }
+            return std::pair { a, c };
+        };
+        constexpr auto four = jump (4);
+
+        const __m256i a4 = _mm256_set1_epi64x ((long long) four.first), c4 = _mm256_set1_epi64x ((long long) four.second);
+        const __m256i mask = _mm256_set1_epi64x ((long long) D::mask);
+        const auto nextFour = [] (juce::int64& seed) VESSMOR_WIDE {
+            alignas (32) juce::int64 states[4];
+            for (auto& state : states)
+                state = seed = (juce::int64) ((((juce::uint64) seed) * D::multiplier + D::increment) & D::mask);
+            return _mm256_load_si256 (reinterpret_cast<const __m256i*> (states));
+        };
+
+        // 2 (a + b) / levels, with levels per channel as the lanes below hold them.
+        const __m128 levelsByDraw = _mm_shuffle_ps (levels.v, levels.v, _MM_SHUFFLE (1, 1, 0, 0));
+        const int pairs = count / 2;
+
+        if (pairs > 0)
+        {
+            __m256i statesL = nextFour (left.seed), statesR = nextFour (right.seed);
+
+            for (int i = 0;; ++i)
+            {
+                // Left draws A B A B of frames n and n + 1, then right's; summed per frame.
+                const __m128 sums = _mm_hadd_ps (ditherDraws (statesL), ditherDraws (statesR));
+                const __m128 values = _mm_div_ps (_mm_mul_ps (_mm_set1_ps (2.0f), sums), levelsByDraw);
+                dithers[2 * i].v = _mm_shuffle_ps (values, values, _MM_SHUFFLE (2, 0, 2, 0));
+                dithers[2 * i + 1].v = _mm_shuffle_ps (values, values, _MM_SHUFFLE (3, 1, 3, 1));
+
+                if (i + 1 == pairs)
+                    break;
+
+                statesL = _mm256_and_si256 (_mm256_add_epi64 (multiplyLow64 (statesL, a4), c4), mask);
+                statesR = _mm256_and_si256 (_mm256_add_epi64 (multiplyLow64 (statesR, a4), c4), mask);
+            }
+
+            // The generators stand at the last draw taken.
+            left.seed = _mm256_extract_epi64 (statesL, 3);
+            right.seed = _mm256_extract_epi64 (statesR, 3);
+        }
+
+        if (count % 2 != 0)
+        {
+            const float la = left.next(), lb = left.next(), ra = right.next(), rb = right.next();
+            dithers[count - 1] = splat (2.0f) * (pair (la, ra) + pair (lb, rb)) / levels;
         }
     }
 
@@ -695,25 +910,22 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
     blend.load (L.blendSmoother, R.blendSmoother);
     delay.load (L.delaySmoother, R.delaySmoother);
 
-    OnePoleLanes inHP, preHP, preLPA, preLPB, writeHP, postHP, postLPA, postLPB;
-    inHP.load (L.inputHighPass, R.inputHighPass);
-    preHP.load (L.preHighPass, R.preHighPass);
-    preLPA.load (L.preLowPassA, R.preLowPassA);
-    preLPB.load (L.preLowPassB, R.preLowPassB);
-    writeHP.load (L.writeHighPass, R.writeHighPass);
-    postHP.load (L.postHighPass, R.postHighPass);
-    postLPA.load (L.postLowPassA, R.postLowPassA);
-    postLPB.load (L.postLowPassB, R.postLowPassB);
+    AudioLanes a;
+    a.inHP.load (L.inputHighPass, R.inputHighPass);
+    a.preHP.load (L.preHighPass, R.preHighPass);
+    a.preLPA.load (L.preLowPassA, R.preLowPassA);
+    a.preLPB.load (L.preLowPassB, R.preLowPassB);
+    a.writeHP.load (L.writeHighPass, R.writeHighPass);
+    a.postHP.load (L.postHighPass, R.postHighPass);
+    a.postLPA.load (L.postLowPassA, R.postLowPassA);
+    a.postLPB.load (L.postLowPassB, R.postLowPassB);
+    a.pre.load (L.preEmphasis, R.preEmphasis);
+    a.de.load (L.deEmphasis, R.deEmphasis);
 
-    SvfLanes pre, de, aa[numAA];
-    pre.load (L.preEmphasis, R.preEmphasis);
-    de.load (L.deEmphasis, R.deEmphasis);
-
-    D2 k[numAA];
     for (int s = 0; s < numAA; ++s)
     {
-        aa[s].load (L.antiAlias[(size_t) s], R.antiAlias[(size_t) s]);
-        k[s] = pair (1.0 / L.antiAlias[(size_t) s].q, 1.0 / R.antiAlias[(size_t) s].q);
+        a.aa[s].load (L.antiAlias[(size_t) s], R.antiAlias[(size_t) s]);
+        a.k[s] = pair (1.0 / L.antiAlias[(size_t) s].q, 1.0 / R.antiAlias[(size_t) s].q);
     }
 
     const D2 aaRate = pair (L.antiAlias[0].sampleRate, R.antiAlias[0].sampleRate);
@@ -731,22 +943,20 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
 
     // Quantiser: the same float values quantise() derives from `levels` each call.
     const float qL = (float) L.levels * 0.5f - 1.0f, qR = (float) R.levels * 0.5f - 1.0f;
-    const F4 q = pair (qL, qR);
-    const F4 qLimit = pair (roundHalfUp (qL), roundHalfUp (qR));
-    const F4 qLimitNeg = pair (-roundHalfUp (qL), -roundHalfUp (qR));
+    a.q = pair (qL, qR);
+    a.qLimit = pair (roundHalfUp (qL), roundHalfUp (qR));
+    a.qLimitNeg = pair (-roundHalfUp (qL), -roundHalfUp (qR));
+    a.mix = pair (L.quantiserMix, R.quantiserMix);
+    a.cleanMix = pair (1.0f - L.quantiserMix, 1.0f - R.quantiserMix);
+    a.k8 = pair (L.distortion / 8.0f, R.distortion / 8.0f);
+    a.k16 = pair (L.distortion / 16.0f, R.distortion / 16.0f);
+    a.lineL = { L.line.data(), (int) L.bufferSize, (int) L.writeIndex };
+    a.lineR = { R.line.data(), (int) R.bufferSize, (int) R.writeIndex };
+    a.inGain = splat (inputGain);
+    a.outGain = splat (outputGain);
+
     const F4 levelsF = pair ((float) L.levels, (float) R.levels);
-    const F4 mix = pair (L.quantiserMix, R.quantiserMix);
-    const F4 cleanMix = pair (1.0f - L.quantiserMix, 1.0f - R.quantiserMix);
-    const F4 k8 = pair (L.distortion / 8.0f, R.distortion / 8.0f);
-    const F4 k16 = pair (L.distortion / 16.0f, R.distortion / 16.0f);
-
-    DelayLine lineL { L.line.data(), (int) L.bufferSize, (int) L.writeIndex };
-    DelayLine lineR { R.line.data(), (int) R.bufferSize, (int) R.writeIndex };
-
-    const F4 inGain = splat (inputGain);
-    const F4 outGain = splat (outputGain);
     const F4 half = splat (0.5f);
-    const F4 one = splat (1.0f);
     const F4 two = splat (2.0f);
     const D2 oneD = splat (1.0);
 
@@ -796,7 +1006,9 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
                     _mm_storel_pi (reinterpret_cast<__m64*> (swings + 2 * n), depth.step().v);
                     _mm_storel_pi (reinterpret_cast<__m64*> (scales + 2 * n), scale.step().v);
                 },
-                shareAndDither);
+                [&] (int n) { shares[n] = blend.step(); });
+
+            ditherWide (ditherL, ditherR, levelsF, count, dithers);
 
             modulationWide (modulationLanes, lfos, swings, scales, count, targets, clocks, corners, frequencies, tangents);
 
@@ -852,46 +1064,33 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
         if (passes == Passes::modulationAndTangents)
             continue;
 
-        // Audio path: up to the anti-alias filter, the filter, and on from it, each a pass of
-        // its own with one stage per section (see runPipelined).
         float* const left = leftData + start;
         float* const right = rightData + start;
-
-        runPipelined (count,
-            [&] (int n) { stage0[n] = inHP.highPass (pair (left[n], right[n]) * inGain); },
-            [&] (int n) { drys[n] = pre.tick (stage0[n]); },
-            [&] (int n) { stage1[n] = widen (preLPB.lowPass (preLPA.lowPass (preHP.highPass (drys[n])))); });
 
         if (wide)
         {
             std::fill (tangents + 2 * count, tangents + 2 * (count + spare), 0.5);
-            antiAliasWide (aa, k, tangents, stage1, stage5, count);
-        }
-        else
-        {
-            antiAliasPipelined (aa, k, tangents, stage1, stage5, count);
+            audioPathWide (a, tangents, delays, dithers, shares, left, right, count);
+            continue;
         }
 
+        // Audio path: up to the anti-alias filter, the filter, and on from it, each a pass of
+        // its own with one stage per section (see runPipelined).
         runPipelined (count,
-            [&] (int n) { writes[n] = writeHP.highPass (narrow (stage5[n])); },
+            [&] (int n) { stage0[n] = a.input (left[n], right[n]); },
+            [&] (int n) { drys[n] = a.emphasis (stage0[n]); },
+            [&] (int n) { stage1[n] = a.preFilters (drys[n]); });
+
+        antiAliasPipelined (a.aa, a.k, tangents, stage1, stage5, count);
+
+        runPipelined (count,
+            [&] (int n) { writes[n] = a.writeFilter (stage5[n]); },
             [&] (int n) {
-                // Each frame reads the line before writing its own value, as the reference does.
-                const F4 r = pair (lineL.read (lane0 (delays[n])), lineR.read (lane1 (delays[n])));
-                const F4 unclamped = roundHalfUpLanes (q * (r + dithers[n]));
-                const F4 U = select (_mm_cmplt_ps (unclamped.v, qLimitNeg.v), qLimitNeg,
-                                     select (_mm_cmpgt_ps (unclamped.v, qLimit.v), qLimit, unclamped));
-                const F4 v = mix * (U / q) + cleanMix * r;
-                lineL.write (lane0 (writes[n]));
-                lineR.write (lane1 (writes[n]));
-                stage6[n] = v - k8 * (v * v) - k16 * (v * v * v);
+                const F4 r = a.read (delays[n]);
+                stage6[n] = a.bucketBrigade (r, roundHalfUpLanes (a.q * (r + dithers[n])), writes[n]);
             },
-            [&] (int n) { stage7[n] = postLPB.lowPass (postLPA.lowPass (postHP.highPass (stage6[n]))); },
-            [&] (int n) {
-                const F4 W = shares[n];
-                const F4 out = de.tick (stage7[n] * W + drys[n] * (one - W)) * two * outGain;
-                left[n] = lane0 (out);
-                right[n] = lane1 (out);
-            });
+            [&] (int n) { stage7[n] = a.postFilters (stage6[n]); },
+            [&] (int n) { a.output (stage7[n], drys[n], shares[n], left[n], right[n]); });
     }
 
     oscL.store();
@@ -904,23 +1103,23 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
     blend.store (L.blendSmoother, R.blendSmoother);
     delay.store (L.delaySmoother, R.delaySmoother);
 
-    inHP.store (L.inputHighPass, R.inputHighPass);
-    preHP.store (L.preHighPass, R.preHighPass);
-    preLPA.store (L.preLowPassA, R.preLowPassA);
-    preLPB.store (L.preLowPassB, R.preLowPassB);
-    writeHP.store (L.writeHighPass, R.writeHighPass);
-    postHP.store (L.postHighPass, R.postHighPass);
-    postLPA.store (L.postLowPassA, R.postLowPassA);
-    postLPB.store (L.postLowPassB, R.postLowPassB);
+    a.inHP.store (L.inputHighPass, R.inputHighPass);
+    a.preHP.store (L.preHighPass, R.preHighPass);
+    a.preLPA.store (L.preLowPassA, R.preLowPassA);
+    a.preLPB.store (L.preLowPassB, R.preLowPassB);
+    a.writeHP.store (L.writeHighPass, R.writeHighPass);
+    a.postHP.store (L.postHighPass, R.postHighPass);
+    a.postLPA.store (L.postLowPassA, R.postLowPassA);
+    a.postLPB.store (L.postLowPassB, R.postLowPassB);
 
-    pre.store (L.preEmphasis, R.preEmphasis);
-    de.store (L.deEmphasis, R.deEmphasis);
+    a.pre.store (L.preEmphasis, R.preEmphasis);
+    a.de.store (L.deEmphasis, R.deEmphasis);
 
     for (int s = 0; s < numAA; ++s)
     {
         auto& sectionL = L.antiAlias[(size_t) s];
         auto& sectionR = R.antiAlias[(size_t) s];
-        aa[s].store (sectionL, sectionR);
+        a.aa[s].store (sectionL, sectionR);
         sectionL.frequency = lane0 (designed);
         sectionR.frequency = lane1 (designed);
     }
@@ -929,8 +1128,8 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
     R.clockHz = lane1 (clock);
     L.antiAliasCornerHz = lane0 (corner);
     R.antiAliasCornerHz = lane1 (corner);
-    L.writeIndex = (juce::uint32) lineL.writeIndex;
-    R.writeIndex = (juce::uint32) lineR.writeIndex;
+    L.writeIndex = (juce::uint32) a.lineL.writeIndex;
+    R.writeIndex = (juce::uint32) a.lineR.writeIndex;
 }
 #endif
 
