@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Vessmor's cost beside peer chorus plug-ins (Debian's calf-plugins and guitarix-lv2), each
 # through its wrapper in one process. Installs the peers, builds and runs; extra arguments go to
-# the program (a VST3 bundle to measure instead of the built one, then seconds of audio).
+# the program: a VST3 bundle to measure instead of the built one, seconds of audio, and another
+# build's bundle to measure in the same turns (before and after a change).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

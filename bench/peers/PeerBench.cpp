@@ -50,6 +50,8 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     const juce::String vst3Bundle = argc > 1 ? argv[1] : VESSMOR_VST3_BUNDLE;
     const auto seconds = argc > 2 ? juce::String (argv[2]).getDoubleValue() : 30.0;
+    // Another build's bundle, measured in the same turns: the fairest before-and-after here.
+    const juce::String otherBundle = argc > 3 ? argv[3] : juce::String();
 
     juce::VST3PluginFormat vst3;
     juce::LV2PluginFormat lv2;
@@ -60,6 +62,14 @@ int main (int argc, char** argv)
     entries.push_back ({ "Vessmor HQ (VST3)", load (vst3, vst3Bundle), {} });
     if (entries[1].plugin != nullptr)
         switchOn (*entries[1].plugin, "HQ");
+
+    if (otherBundle.isNotEmpty())
+    {
+        entries.push_back ({ "Vessmor, other (VST3)", load (vst3, otherBundle), {} });
+        entries.push_back ({ "Vessmor HQ, other (VST3)", load (vst3, otherBundle), {} });
+        if (entries.back().plugin != nullptr)
+            switchOn (*entries.back().plugin, "HQ");
+    }
 
     const std::pair<const char*, const char*> peers[] = {
         { "Calf Multi Chorus (LV2)", "http://calf.sourceforge.net/plugins/MultiChorus" },

@@ -38,15 +38,24 @@ void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer) noe
         if (ch.blockMeanSquares.empty())
             continue;
 
+        // Four running sums and peaks, so that no addition waits on the one before.
         const auto* data = buffer.getReadPointer (c);
-        double sumSquares = 0.0;
-        float peak = 0.0f;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = data[i];
-            sumSquares += (double) x * (double) x;
-            peak = juce::jmax (peak, std::abs (x));
-        }
+        double sums[4] = {};
+        float peaks[4] = {};
+        const auto take = [&] (int lane, float x) {
+            sums[lane] += (double) x * (double) x;
+            peaks[lane] = juce::jmax (peaks[lane], std::abs (x));
+        };
+
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                take (lane, data[i + lane]);
+        for (; i < numSamples; ++i)
+            take (0, data[i]);
+
+        const double sumSquares = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+        const float peak = juce::jmax (peaks[0], peaks[1], peaks[2], peaks[3]);
 
         if (! std::isfinite (sumSquares) || ! std::isfinite (peak))
             continue; // a broken block must not poison the window

@@ -101,6 +101,13 @@ namespace
             return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
         }
 
+        // The next four states, which the next four draws use.
+        void advance (juce::int64 (&states)[4]) noexcept
+        {
+            for (auto& state : states)
+                state = seed = (juce::int64) ((((juce::uint64) seed) * multiplier + increment) & mask);
+        }
+
         void store() const noexcept { random.setSeed (seed); }
     };
 
@@ -500,17 +507,25 @@ namespace
         return _mm256_sub_pd (_mm256_add_pd (v, offset), offset);
     }
 
+    inline bool isLowPass (const SvfLanes& section) noexcept
+    {
+        return lane0 (section.m0) == 0.0 && lane1 (section.m0) == 0.0 && lane0 (section.m1) == 0.0
+            && lane1 (section.m1) == 0.0 && lane0 (section.m2) == 1.0 && lane1 (section.m2) == 1.0;
+    }
+
     // The four sections of both channels in two AVX registers, a section to each pair of
     // lanes: in step t section s works on frame t - s, taking what section s - 1 gave in step
     // t - 1, and the last hands on frame t - 3. The lanes perform SvfLanes' operations in its
-    // order, so every value equals the one the stage-by-stage pass computes. `tangents` must be
+    // order, so every value equals the one the stage-by-stage pass computes, with two
+    // shortcuts: a low-pass section's output 0 x + 0 bp + 1 lp is lp itself (lp is never -0,
+    // being flushed), and the band-pass state is flushed once, when stored. `tangents` must be
     // readable three frames before the first and after the last.
     struct AntiAliasWide
     {
         static_assert (numAA == 4, "two registers of two sections each");
         static constexpr int lag = numAA - 1;
 
-        __m256d s1[2], s2[2], bp[2], lp[2], m0[2], m1[2], m2[2], kk[2];
+        __m256d s1[2], s2[2], bp[2], lp[2], kk[2]; // bp unflushed
         __m256d out[2];
 
         VESSMOR_WIDE void load (const SvfLanes (&aa)[numAA], const D2 (&k)[numAA]) noexcept
@@ -523,9 +538,7 @@ namespace
                 s2[h] = join (x.s2.v, y.s2.v);
                 bp[h] = join (x.bp.v, y.bp.v);
                 lp[h] = join (x.lp.v, y.lp.v);
-                m0[h] = join (x.m0.v, y.m0.v);
-                m1[h] = join (x.m1.v, y.m1.v);
-                m2[h] = join (x.m2.v, y.m2.v);
+                jassert (isLowPass (x) && isLowPass (y));
                 kk[h] = join (k[2 * h].v, k[2 * h + 1].v);
                 out[h] = _mm256_setzero_pd();
             }
@@ -541,7 +554,7 @@ namespace
                 auto& y = aa[2 * h + 1];
                 split (s1[h], x.s1, y.s1);
                 split (s2[h], x.s2, y.s2);
-                split (bp[h], x.bp, y.bp);
+                split (flushWide (bp[h]), x.bp, y.bp);
                 split (lp[h], x.lp, y.lp);
             }
 
@@ -577,11 +590,8 @@ namespace
                 const __m256d lpNew = _mm256_add_pd (_mm256_add_pd (s2[h], _mm256_mul_pd (A2, s1[h])), _mm256_mul_pd (A3, d));
                 const __m256d S1 = flushWide (_mm256_sub_pd (_mm256_mul_pd (two, bpNew), s1[h]));
                 const __m256d S2 = flushWide (_mm256_sub_pd (_mm256_mul_pd (two, lpNew), s2[h]));
-                const __m256d BP = flushWide (bpNew);
                 const __m256d LP = flushWide (lpNew);
-                const __m256d y = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (m0[h], x), _mm256_mul_pd (m1[h], BP)),
-                                                 _mm256_mul_pd (m2[h], LP));
-                out[h] = _mm256_cvtps_pd (_mm256_cvtpd_ps (y));
+                out[h] = _mm256_cvtps_pd (_mm256_cvtpd_ps (LP));
 
                 if (edge)
                 {
@@ -591,14 +601,14 @@ namespace
                                                           _mm256_cmp_pd (frame, _mm256_set1_pd ((double) count), _CMP_LT_OQ));
                     s1[h] = _mm256_blendv_pd (s1[h], S1, active);
                     s2[h] = _mm256_blendv_pd (s2[h], S2, active);
-                    bp[h] = _mm256_blendv_pd (bp[h], BP, active);
+                    bp[h] = _mm256_blendv_pd (bp[h], bpNew, active);
                     lp[h] = _mm256_blendv_pd (lp[h], LP, active);
                 }
                 else
                 {
                     s1[h] = S1;
                     s2[h] = S2;
-                    bp[h] = BP;
+                    bp[h] = bpNew;
                     lp[h] = LP;
                 }
             }
@@ -638,11 +648,65 @@ namespace
 
         F4 postFilters (F4 x) noexcept { return postLPB.lowPass (postLPA.lowPass (postHP.highPass (x))); }
 
-        void output (F4 wet, F4 dry, F4 share, float& left, float& right) noexcept
+        static F4 blend (F4 wet, F4 dry, F4 share) noexcept { return wet * share + dry * (splat (1.0f) - share); }
+
+        void output (F4 deEmphasised, float& left, float& right) const noexcept
         {
-            const F4 out = de.tick (wet * share + dry * (splat (1.0f) - share)) * splat (2.0f) * outGain;
+            const F4 out = deEmphasised * splat (2.0f) * outGain;
             left = lane0 (out);
             right = lane1 (out);
+        }
+    };
+
+    // Emphasis and de-emphasis of both channels in one AVX register (lanes: emphasis left and
+    // right, de-emphasis left and right), performing SvfLanes' operations in its order. In the
+    // audio pass they work on different frames in the same step.
+    struct EmphasisPairWide
+    {
+        __m256d s1, s2, bp, lp, a1, a2, a3, m0, m1, m2;
+
+        VESSMOR_WIDE void load (const SvfLanes& pre, const SvfLanes& de) noexcept
+        {
+            s1 = join (pre.s1.v, de.s1.v);
+            s2 = join (pre.s2.v, de.s2.v);
+            bp = join (pre.bp.v, de.bp.v);
+            lp = join (pre.lp.v, de.lp.v);
+            a1 = join (pre.a1.v, de.a1.v);
+            a2 = join (pre.a2.v, de.a2.v);
+            a3 = join (pre.a3.v, de.a3.v);
+            m0 = join (pre.m0.v, de.m0.v);
+            m1 = join (pre.m1.v, de.m1.v);
+            m2 = join (pre.m2.v, de.m2.v);
+        }
+
+        VESSMOR_WIDE void store (SvfLanes& pre, SvfLanes& de) const noexcept
+        {
+            split (s1, pre.s1, de.s1);
+            split (s2, pre.s2, de.s2);
+            split (bp, pre.bp, de.bp);
+            split (lp, pre.lp, de.lp);
+        }
+
+        // Both inputs, left and right of each; returns the outputs as floats in the same order.
+        // Where `whole` is false, only the halves `active` marks take a step.
+        VESSMOR_WIDE __m128 tick (F4 emphasisInput, F4 deEmphasisInput, bool whole, __m256d active) noexcept
+        {
+            const __m256d x = _mm256_cvtps_pd (_mm_movelh_ps (emphasisInput.v, deEmphasisInput.v));
+            const __m256d two = _mm256_set1_pd (2.0);
+            const __m256d d = _mm256_sub_pd (x, s2);
+            const __m256d bpNew = _mm256_add_pd (_mm256_mul_pd (a1, s1), _mm256_mul_pd (a2, d));
+            const __m256d lpNew = _mm256_add_pd (_mm256_add_pd (s2, _mm256_mul_pd (a2, s1)), _mm256_mul_pd (a3, d));
+            const __m256d S1 = flushWide (_mm256_sub_pd (_mm256_mul_pd (two, bpNew), s1));
+            const __m256d S2 = flushWide (_mm256_sub_pd (_mm256_mul_pd (two, lpNew), s2));
+            const __m256d BP = flushWide (bpNew);
+            const __m256d LP = flushWide (lpNew);
+            const __m256d y = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (m0, x), _mm256_mul_pd (m1, BP)), _mm256_mul_pd (m2, LP));
+
+            s1 = whole ? S1 : _mm256_blendv_pd (s1, S1, active);
+            s2 = whole ? S2 : _mm256_blendv_pd (s2, S2, active);
+            bp = whole ? BP : _mm256_blendv_pd (bp, BP, active);
+            lp = whole ? LP : _mm256_blendv_pd (lp, LP, active);
+            return _mm256_cvtpd_ps (y);
         }
     };
 
@@ -664,7 +728,7 @@ namespace
 
         // Both neighbours i - 1 and i inside the line: no wrapping.
         const __m128i inside = _mm_and_si128 (_mm_cmpgt_epi32 (i, _mm_setzero_si128()), _mm_cmpgt_epi32 (size, i));
-        if (_mm_movemask_ps (_mm_castsi128_ps (inside)) != 0xf)
+        if (__builtin_expect (_mm_movemask_ps (_mm_castsi128_ps (inside)) != 0xf, 0))
             return a.read (delay);
 
         const __m128 f = _mm_sub_ps (p, _mm_cvtepi32_ps (i));
@@ -689,6 +753,8 @@ namespace
         AudioLanes a = lanes;
         AntiAliasWide aa;
         aa.load (a.aa, a.k);
+        EmphasisPairWide emphasis;
+        emphasis.load (a.pre, a.de);
 
         F4 stage0[chunkSize], drys[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
         D2 stage1[chunkSize], stage5[chunkSize];
@@ -700,10 +766,24 @@ namespace
                 return ! decltype (guarded)::value || (t - offset >= 0 && t - offset < end);
             };
 
+            // Emphasis of frame t - 1 and de-emphasis of the last stage's frame, then the output.
+            {
+                constexpr bool guard = decltype (guarded)::value;
+                const int last = t - postStart - 3;
+                const bool emphasise = has (1, count), output = has (postStart + 3, count);
+                const F4 zero {};
+                const __m128 z = emphasis.tick (emphasise ? stage0[t - 1] : zero,
+                                                output ? AudioLanes::blend (stage7[last], drys[last], shares[last]) : zero,
+                                                ! guard, guard ? join (emphasise ? _mm_castsi128_pd (_mm_set1_epi32 (-1)) : _mm_setzero_pd(),
+                                                                       output ? _mm_castsi128_pd (_mm_set1_epi32 (-1)) : _mm_setzero_pd())
+                                                               : _mm256_setzero_pd());
+                if (emphasise)
+                    drys[t - 1].v = _mm_movelh_ps (z, z);
+                if (output)
+                    a.output (F4 { _mm_movehl_ps (z, z) }, left[last], right[last]);
+            }
             if (has (0, count))
                 stage0[t] = a.input (left[t], right[t]);
-            if (has (1, count))
-                drys[t - 1] = a.emphasis (stage0[t - 1]);
             if (has (2, count))
                 stage1[t - 2] = a.preFilters (drys[t - 2]);
             if (const int s = t - aaStart; has (aaStart, count + AntiAliasWide::lag))
@@ -722,8 +802,6 @@ namespace
             }
             if (const int n = t - postStart - 2; has (postStart + 2, count))
                 stage7[n] = a.postFilters (stage6[n]);
-            if (const int n = t - postStart - 3; has (postStart + 3, count))
-                a.output (stage7[n], drys[n], shares[n], left[n], right[n]);
         };
 
         int t = 0;
@@ -735,6 +813,7 @@ namespace
             steps (t, std::true_type {});
 
         aa.store (a.aa, a.k, tangents + 2 * (count - 1));
+        emphasis.store (a.pre, a.de);
         lanes = a;
     }
 
@@ -778,12 +857,6 @@ namespace
 
         const __m256i a4 = _mm256_set1_epi64x ((long long) four.first), c4 = _mm256_set1_epi64x ((long long) four.second);
         const __m256i mask = _mm256_set1_epi64x ((long long) D::mask);
-        const auto nextFour = [] (juce::int64& seed) VESSMOR_WIDE {
-            alignas (32) juce::int64 states[4];
-            for (auto& state : states)
-                state = seed = (juce::int64) ((((juce::uint64) seed) * D::multiplier + D::increment) & D::mask);
-            return _mm256_load_si256 (reinterpret_cast<const __m256i*> (states));
-        };
 
         // 2 (a + b) / levels, with levels per channel as the lanes below hold them.
         const __m128 levelsByDraw = _mm_shuffle_ps (levels.v, levels.v, _MM_SHUFFLE (1, 1, 0, 0));
@@ -791,7 +864,11 @@ namespace
 
         if (pairs > 0)
         {
-            __m256i statesL = nextFour (left.seed), statesR = nextFour (right.seed);
+            juce::int64 firstL[4], firstR[4];
+            left.advance (firstL);
+            right.advance (firstR);
+            __m256i statesL = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (firstL));
+            __m256i statesR = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (firstR));
 
             for (int i = 0;; ++i)
             {
@@ -1090,7 +1167,7 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
                 stage6[n] = a.bucketBrigade (r, roundHalfUpLanes (a.q * (r + dithers[n])), writes[n]);
             },
             [&] (int n) { stage7[n] = a.postFilters (stage6[n]); },
-            [&] (int n) { a.output (stage7[n], drys[n], shares[n], left[n], right[n]); });
+            [&] (int n) { a.output (a.de.tick (AudioLanes::blend (stage7[n], drys[n], shares[n])), left[n], right[n]); });
     }
 
     oscL.store();

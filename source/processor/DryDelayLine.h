@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 namespace brevane
@@ -30,8 +31,18 @@ struct DryDelayLine
 
     void push (const float* x, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            push (x[i]);
+        // Whatever does not fit before the end wraps to the start; only the last `capacity`
+        // samples can be kept.
+        if (n > capacity())
+        {
+            x += n - capacity();
+            n = capacity();
+        }
+
+        const auto first = std::min (n, capacity() - writeIndex);
+        std::copy (x, x + first, samples.begin() + writeIndex);
+        std::copy (x + first, x + n, samples.begin());
+        writeIndex = (writeIndex + n) % capacity();
     }
 
     // The sample pushed `delay` pushes ago (0: the latest); delay must be below the capacity.

@@ -354,11 +354,11 @@ void VessmorAudioProcessor::mixAndSwitch (juce::AudioBuffer<float>& buffer, int 
     {
         const auto* dry = dryBuffer.getReadPointer (c);
         auto* out = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto mixed = dry[i] * (1.0f - m[i]) + out[i] * m[i];
-            out[i] = mixed * p[i] + dry[i] * (1.0f - p[i]);
-        }
+        dsp::forEachInQuads (numSamples, [&] (int i, auto load, auto store) {
+            const auto d = load (dry + i), mix = load (m + i), power = load (p + i);
+            const auto mixed = d * (1.0f - mix) + load (out + i) * mix;
+            store (out + i, mixed * power + d * (1.0f - power));
+        });
         dryDelay[(size_t) c].push (dry, numSamples);
     }
 }
@@ -372,8 +372,10 @@ void VessmorAudioProcessor::mixOversampled (juce::dsp::AudioBlock<float> wet) no
     {
         const auto* dry = oversampledDry.getReadPointer ((int) c);
         auto* out = wet.getChannelPointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = dry[i] * (1.0f - m[i]) + out[i] * m[i];
+        dsp::forEachInQuads (numSamples, [&] (int i, auto load, auto store) {
+            const auto mix = load (m + i);
+            store (out + i, load (dry + i) * (1.0f - mix) + load (out + i) * mix);
+        });
     }
 }
 
