@@ -132,14 +132,22 @@ namespace
 
         float step() noexcept
         {
-            output = BV_QuadratureOsc::interpolate (table, phase);
+            output = BV_QuadratureOsc::interpolate (table, advance());
+            return (float) output;
+        }
+
+        // Steps the phase and returns the one the step reads; the caller who reads the table
+        // there sets `output` before store().
+        double advance() noexcept
+        {
+            const double read = phase;
             phase += increment;
             if (phase >= (double) BV_QuadratureOsc::tableSize)
             {
                 phase -= (double) BV_QuadratureOsc::tableSize;
                 osc.drawRandomValues();
             }
-            return (float) output;
+            return read;
         }
 
         void store() const noexcept
@@ -405,6 +413,19 @@ namespace
         {
             state = state * a + target * b;
             return state;
+        }
+
+        // Two smoothers' lanes in one register: x's left and right, then y's.
+        static SmootherLanes stack (const SmootherLanes& x, const SmootherLanes& y) noexcept
+        {
+            const auto low = [] (F4 p, F4 q) { return F4 { _mm_movelh_ps (p.v, q.v) }; };
+            return { low (x.a, y.a), low (x.b, y.b), low (x.state, y.state), low (x.target, y.target) };
+        }
+
+        void unstack (SmootherLanes& x, SmootherLanes& y) const noexcept
+        {
+            x.state = state;
+            y.state = F4 { _mm_movehl_ps (state.v, state.v) };
         }
     };
 
@@ -920,9 +941,35 @@ namespace
     // delay smoother's target, the anti-alias corner, its designed frequency and its tangent's
     // argument. The lanes perform the two-lane path's operations in its order. The arrays hold
     // whole groups of four frames.
-    VESSMOR_WIDE void modulationWide (const ModulationLanes& k, const float* lfo, const float* swing, const float* scale,
-                                      int count, float* targets, float* clocks, float* corners, double* designed,
-                                      double* tangentArguments) noexcept
+    // The oscillator's values at four phases: BV_QuadratureOsc::interpolate's arithmetic, lane by
+    // lane, for phases inside the table (the oscillator keeps them there); else the scalar one.
+    VESSMOR_WIDE inline __m128 readTableWide (const double* table, const double* phases) noexcept
+    {
+        constexpr int size = BV_QuadratureOsc::tableSize;
+        const __m256d position = _mm256_loadu_pd (phases);
+        const __m128i i = _mm256_cvttpd_epi32 (position);
+        const __m128i outside = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_setzero_si128()),
+                                              _mm_cmpgt_epi32 (i, _mm_set1_epi32 (size - 1)));
+        if (__builtin_expect (_mm_movemask_epi8 (outside) != 0, 0))
+        {
+            alignas (16) float values[4];
+            for (int lane = 0; lane < 4; ++lane)
+                values[lane] = (float) BV_QuadratureOsc::interpolate (table, phases[lane]);
+            return _mm_load_ps (values);
+        }
+
+        const __m256d f = _mm256_sub_pd (position, _mm256_cvtepi32_pd (i));
+        const __m128i next = _mm_add_epi32 (i, _mm_set1_epi32 (1));
+        const __m128i i1 = _mm_andnot_si128 (_mm_cmpeq_epi32 (next, _mm_set1_epi32 (size)), next);
+        const __m256d t0 = _mm256_i32gather_pd (table, i, 8);
+        const __m256d t1 = _mm256_i32gather_pd (table, i1, 8);
+        return _mm256_cvtpd_ps (_mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), f), t0),
+                                               _mm256_mul_pd (f, t1)));
+    }
+
+    VESSMOR_WIDE void modulationWide (const ModulationLanes& k, const double* table, const double* phases,
+                                      const float* swing, const float* scale, int count, float* lfos, float* targets,
+                                      float* clocks, float* corners, double* designed, double* tangentArguments) noexcept
     {
         const __m256 stages = twice (k.stages.v), clockFactor = twice (k.clockFactor.v), cutoff = twice (k.cutoff.v);
         const __m256d rate = join (k.rate.v, k.rate.v), channelLimit = join (k.channelLimit.v, k.channelLimit.v);
@@ -933,7 +980,10 @@ namespace
         for (int n = 0; n < count; n += 4)
         {
             const auto i = (size_t) (2 * n);
-            const __m256 swingLfo = _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (swing + i), _mm256_loadu_ps (lfo + i)), half);
+            const __m256 lfo = _mm256_insertf128_ps (_mm256_castps128_ps256 (readTableWide (table, phases + i)),
+                                                     readTableWide (table, phases + i + 4), 1);
+            _mm256_storeu_ps (lfos + i, lfo);
+            const __m256 swingLfo = _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (swing + i), lfo), half);
             const __m256 ms = _mm256_div_ps (stages, _mm256_mul_ps (_mm256_add_ps (_mm256_set1_ps (100.0f),
                                                                                    _mm256_mul_ps (swingLfo, _mm256_loadu_ps (scale + i))),
                                                                      clockFactor));
@@ -1053,12 +1103,17 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
     // groups of four frames, so what lies past a chunk's end must be harmless.
     float lfos[2 * chunkSize], swings[2 * chunkSize], scales[2 * chunkSize], targets[2 * chunkSize];
     float clocks[2 * chunkSize], corners[2 * chunkSize];
-    double frequencies[2 * chunkSize];
+    double phases[2 * chunkSize], frequencies[2 * chunkSize];
     const ModulationLanes modulationLanes { stagesF, clockFactor, cutoff, rate, channelLimit, aaLimit, aaRate,
                                             rule == CornerRule::sixth ? 1 : (rule == CornerRule::third ? 2 : 0) };
+    // The wide pass steps the depth and its scale in one register.
+    auto depthAndScale = SmootherLanes::stack (depth, scale);
     if (wide)
-        for (auto* values : { lfos, swings, scales })
+    {
+        std::fill (phases, phases + 2 * chunkSize, 0.0);
+        for (auto* values : { swings, scales })
             std::fill (values, values + 2 * chunkSize, 1.0f);
+    }
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
@@ -1078,16 +1133,18 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
         {
             runPipelined (count,
                 [&] (int n) {
-                    lfos[2 * n] = oscL.step();
-                    lfos[2 * n + 1] = oscR.step();
-                    _mm_storel_pi (reinterpret_cast<__m64*> (swings + 2 * n), depth.step().v);
-                    _mm_storel_pi (reinterpret_cast<__m64*> (scales + 2 * n), scale.step().v);
+                    phases[2 * n] = oscL.advance();
+                    phases[2 * n + 1] = oscR.advance();
+                    const F4 swingAndScale = depthAndScale.step();
+                    _mm_storel_pi (reinterpret_cast<__m64*> (swings + 2 * n), swingAndScale.v);
+                    _mm_storeh_pi (reinterpret_cast<__m64*> (scales + 2 * n), swingAndScale.v);
                 },
                 [&] (int n) { shares[n] = blend.step(); });
 
             ditherWide (ditherL, ditherR, levelsF, count, dithers);
 
-            modulationWide (modulationLanes, lfos, swings, scales, count, targets, clocks, corners, frequencies, tangents);
+            modulationWide (modulationLanes, oscL.table, phases, swings, scales, count, lfos, targets, clocks, corners,
+                            frequencies, tangents);
 
             for (int n = 0; n < count; ++n)
             {
@@ -1096,6 +1153,8 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
             }
 
             const auto last = 2 * (count - 1);
+            oscL.output = lfos[last];
+            oscR.output = lfos[last + 1];
             clock = pair (clocks[last], clocks[last + 1]);
             corner = pair (corners[last], corners[last + 1]);
             designed = pair (frequencies[last], frequencies[last + 1]);
@@ -1169,6 +1228,9 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
             [&] (int n) { stage7[n] = a.postFilters (stage6[n]); },
             [&] (int n) { a.output (a.de.tick (AudioLanes::blend (stage7[n], drys[n], shares[n])), left[n], right[n]); });
     }
+
+    if (wide)
+        depthAndScale.unstack (depth, scale);
 
     oscL.store();
     oscR.store();

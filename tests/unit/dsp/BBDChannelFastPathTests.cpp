@@ -372,3 +372,39 @@ TEST (BBDFastPathEdges, OtherChipRulesMatchToo)
         expectSameState (refR, fastR);
     }
 }
+
+TEST (BBDFastPathEdges, OscillatorPhasesOffTheTableReadAsTheReferenceDoes)
+{
+    // A phase outside the table (negative, or past its end) is wrapped per read, not gathered.
+    const auto programme = makeProgramme (48000.0, 0.05, 9);
+
+    for (const bool sse2Only : { false, true })
+    {
+        const Sse2Only isa (sse2Only);
+        BV_BBDChannel refL, refR, fastL, fastR;
+        prepareAll ({ &refL, &refR, &fastL, &fastR }, 48000.0);
+        for (auto* ch : { &refL, &refR, &fastL, &fastR })
+        {
+            ch->setDitherSeed (5);
+            ch->oscillator.random.setSeed (50);
+            apply (*ch, Controls { 0.9f, 0.5f, 2.0f, 1.0f, 2.0f });
+        }
+        refL.oscillator.phase = fastL.oscillator.phase = -2.75;
+        refR.oscillator.phase = fastR.oscillator.phase = 4096.0 * 3.0 + 0.5;
+
+        auto l = programme.left, r = programme.right;
+        auto fl = l, fr = r;
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            l[i] = refL.processSample (l[i], 1.0f, 1.0f);
+            r[i] = refR.processSample (r[i], 1.0f, 1.0f);
+        }
+        BV_BBDChannel::processStereo (fastL, fastR, fl.data(), fr.data(), (int) fl.size(), 1.0f, 1.0f);
+
+        SCOPED_TRACE (sse2Only ? "SSE2" : "wide");
+        EXPECT_EQ (firstDifference (l.data(), fl.data(), (int) l.size()), -1);
+        EXPECT_EQ (firstDifference (r.data(), fr.data(), (int) r.size()), -1);
+        expectSameState (refL, fastL);
+        expectSameState (refR, fastR);
+    }
+}
