@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace brevane
 {
 
@@ -42,12 +46,34 @@ void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer) noe
         const auto* data = buffer.getReadPointer (c);
         double sums[4] = {};
         float peaks[4] = {};
+        int i = 0;
+
+       #if defined(__SSE2__)
+        {
+            // The same lanes, two registers of sums and one of peaks: max (|x|, peak) keeps the
+            // peak where x is NaN, as jmax does.
+            const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+            __m128 peak = _mm_setzero_ps();
+            for (; i + 4 <= numSamples; i += 4)
+            {
+                const __m128 x = _mm_loadu_ps (data + i);
+                const __m128d x01 = _mm_cvtps_pd (x), x23 = _mm_cvtps_pd (_mm_movehl_ps (x, x));
+                low = _mm_add_pd (low, _mm_mul_pd (x01, x01));
+                high = _mm_add_pd (high, _mm_mul_pd (x23, x23));
+                peak = _mm_max_ps (_mm_and_ps (x, magnitude), peak);
+            }
+            _mm_storeu_pd (sums, low);
+            _mm_storeu_pd (sums + 2, high);
+            _mm_storeu_ps (peaks, peak);
+        }
+       #endif
+
         const auto take = [&] (int lane, float x) {
             sums[lane] += (double) x * (double) x;
             peaks[lane] = juce::jmax (peaks[lane], std::abs (x));
         };
 
-        int i = 0;
         for (; i + 4 <= numSamples; i += 4)
             for (int lane = 0; lane < 4; ++lane)
                 take (lane, data[i + lane]);

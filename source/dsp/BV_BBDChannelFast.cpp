@@ -362,6 +362,9 @@ namespace
 {
     using namespace simd;
 
+    // x's two lanes, then y's.
+    inline F4 stackLanes (F4 x, F4 y) noexcept { return { _mm_movelh_ps (x.v, y.v) }; }
+
     struct OnePoleLanes
     {
         F4 state, g, inverse;
@@ -387,6 +390,18 @@ namespace
         }
 
         F4 highPass (F4 x) noexcept { return x - lowPass (x); }
+
+        // Two filters' lanes in one register: x's left and right, then y's.
+        static OnePoleLanes stack (const OnePoleLanes& x, const OnePoleLanes& y) noexcept
+        {
+            return { stackLanes (x.state, y.state), stackLanes (x.g, y.g), stackLanes (x.inverse, y.inverse) };
+        }
+
+        void unstack (OnePoleLanes& x, OnePoleLanes& y) const noexcept
+        {
+            x.state = F4 { _mm_movelh_ps (state.v, state.v) };
+            y.state = F4 { _mm_movehl_ps (state.v, state.v) };
+        }
     };
 
     struct SmootherLanes
@@ -418,8 +433,8 @@ namespace
         // Two smoothers' lanes in one register: x's left and right, then y's.
         static SmootherLanes stack (const SmootherLanes& x, const SmootherLanes& y) noexcept
         {
-            const auto low = [] (F4 p, F4 q) { return F4 { _mm_movelh_ps (p.v, q.v) }; };
-            return { low (x.a, y.a), low (x.b, y.b), low (x.state, y.state), low (x.target, y.target) };
+            return { stackLanes (x.a, y.a), stackLanes (x.b, y.b), stackLanes (x.state, y.state),
+                     stackLanes (x.target, y.target) };
         }
 
         void unstack (SmootherLanes& x, SmootherLanes& y) const noexcept
@@ -777,6 +792,13 @@ namespace
         EmphasisPairWide emphasis;
         emphasis.load (a.pre, a.de);
 
+        // The one-pole stages that step in the same turn share registers: the input high-pass
+        // with the write high-pass, the pre filters with the post filters.
+        OnePoleLanes inAndWrite = OnePoleLanes::stack (a.inHP, a.writeHP);
+        OnePoleLanes highPasses = OnePoleLanes::stack (a.preHP, a.postHP);
+        OnePoleLanes lowPassesA = OnePoleLanes::stack (a.preLPA, a.postLPA);
+        OnePoleLanes lowPassesB = OnePoleLanes::stack (a.preLPB, a.postLPB);
+
         F4 stage0[chunkSize], drys[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
         D2 stage1[chunkSize], stage5[chunkSize];
 
@@ -803,10 +825,43 @@ namespace
                 if (output)
                     a.output (F4 { _mm_movehl_ps (z, z) }, left[last], right[last]);
             }
-            if (has (0, count))
-                stage0[t] = a.input (left[t], right[t]);
-            if (has (2, count))
-                stage1[t - 2] = a.preFilters (drys[t - 2]);
+            // Lanes of the halves that have a frame; the other halves' filters keep their state.
+            const auto halves = [] (bool low, bool high) {
+                return _mm_castsi128_ps (_mm_setr_epi32 (low ? -1 : 0, low ? -1 : 0, high ? -1 : 0, high ? -1 : 0));
+            };
+            const auto keepIdle = [] (__m128 active, std::initializer_list<std::pair<OnePoleLanes*, F4>> filters)
+                                      __attribute__ ((always_inline, target ("avx2"))) {
+                for (const auto& [f, before] : filters)
+                    f->state.v = _mm_blendv_ps (before.v, f->state.v, active);
+            };
+
+            // Input high-pass of frame t, write high-pass of the frame after the anti-alias filter.
+            if (const int n = t - postStart, in = has (0, count), write = has (postStart, count); in || write)
+            {
+                const F4 before = inAndWrite.state;
+                const F4 y = inAndWrite.highPass (stackLanes (in ? pair (left[t], right[t]) * a.inGain : F4 {},
+                                                              write ? F4 { _mm_cvtpd_ps (stage5[n].v) } : F4 {}));
+                if (decltype (guarded)::value)
+                    keepIdle (halves (in, write), { { &inAndWrite, before } });
+                if (in)
+                    stage0[t] = y;
+                if (write)
+                    writes[n] = F4 { _mm_movehl_ps (y.v, y.v) };
+            }
+
+            // Pre filters of frame t - 2, post filters of the frame after the bucket brigade.
+            if (const int n = t - postStart - 2, pre = has (2, count), post = has (postStart + 2, count); pre || post)
+            {
+                const F4 before[] = { highPasses.state, lowPassesA.state, lowPassesB.state };
+                const F4 y = lowPassesB.lowPass (lowPassesA.lowPass (highPasses.highPass (
+                                 stackLanes (pre ? drys[t - 2] : F4 {}, post ? stage6[n] : F4 {}))));
+                if (decltype (guarded)::value)
+                    keepIdle (halves (pre, post), { { &highPasses, before[0] }, { &lowPassesA, before[1] }, { &lowPassesB, before[2] } });
+                if (pre)
+                    stage1[t - 2] = widen (y);
+                if (post)
+                    stage7[n] = F4 { _mm_movehl_ps (y.v, y.v) };
+            }
             if (const int s = t - aaStart; has (aaStart, count + AntiAliasWide::lag))
             {
                 constexpr bool guard = decltype (guarded)::value;
@@ -814,15 +869,11 @@ namespace
                 if (! guard || s >= AntiAliasWide::lag)
                     stage5[s - AntiAliasWide::lag] = out;
             }
-            if (const int n = t - postStart; has (postStart, count))
-                writes[n] = a.writeFilter (stage5[n]);
             if (const int n = t - postStart - 1; has (postStart + 1, count))
             {
                 const F4 r = readWide (a, delays[n]);
                 stage6[n] = a.bucketBrigade (r, roundHalfUpWide (a.q * (r + dithers[n])), writes[n]);
             }
-            if (const int n = t - postStart - 2; has (postStart + 2, count))
-                stage7[n] = a.postFilters (stage6[n]);
         };
 
         int t = 0;
@@ -835,6 +886,10 @@ namespace
 
         aa.store (a.aa, a.k, tangents + 2 * (count - 1));
         emphasis.store (a.pre, a.de);
+        inAndWrite.unstack (a.inHP, a.writeHP);
+        highPasses.unstack (a.preHP, a.postHP);
+        lowPassesA.unstack (a.preLPA, a.postLPA);
+        lowPassesB.unstack (a.preLPB, a.postLPB);
         lanes = a;
     }
 
