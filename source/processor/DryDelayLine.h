@@ -31,11 +31,16 @@ struct DryDelayLine
 
     void push (const float* x, int n) noexcept
     {
-        // Whatever does not fit before the end wraps to the start; only the last `capacity`
-        // samples can be kept.
+        // As n single pushes: whatever does not fit before the end wraps to the start, and of
+        // more than `capacity` samples only the last ones stay, where single pushes leave them.
+        if (n <= 0)
+            return;
+
         if (n > capacity())
         {
-            x += n - capacity();
+            const auto skipped = n - capacity();
+            x += skipped;
+            writeIndex = (writeIndex + skipped) % capacity();
             n = capacity();
         }
 
