@@ -36,7 +36,7 @@ namespace brevane
 namespace
 {
     constexpr int numAA = BV_BBDChannel::numAntiAliasSections;
-    constexpr int chunkSize = 64;
+    constexpr int chunkSize = 128;
 
     // The recursive part of one BV_SVFilter step with its coefficients given.
     struct SvfState
@@ -1150,25 +1150,12 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
     double* const tangents = tangentStore + 2 * spare;
     std::fill (tangentStore, tangents, 0.5); // the spare after a chunk is filled per chunk
     const bool wide = dsp::wideLanesAvailable();
-    D2 stage1[chunkSize], stage5[chunkSize];
-    F4 delayMs[chunkSize], delays[chunkSize], dithers[chunkSize], shares[chunkSize];
-    F4 stage0[chunkSize], drys[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
+    F4 delays[chunkSize], dithers[chunkSize], shares[chunkSize];
 
-    // The wide modulation pass's per-frame values, left and right of each frame; it reads whole
-    // groups of four frames, so what lies past a chunk's end must be harmless.
-    float lfos[2 * chunkSize], swings[2 * chunkSize], scales[2 * chunkSize], targets[2 * chunkSize];
-    float clocks[2 * chunkSize], corners[2 * chunkSize];
-    double phases[2 * chunkSize], frequencies[2 * chunkSize];
     const ModulationLanes modulationLanes { stagesF, clockFactor, cutoff, rate, channelLimit, aaLimit, aaRate,
                                             rule == CornerRule::sixth ? 1 : (rule == CornerRule::third ? 2 : 0) };
     // The wide pass steps the depth and its scale in one register.
     auto depthAndScale = SmootherLanes::stack (depth, scale);
-    if (wide)
-    {
-        std::fill (phases, phases + 2 * chunkSize, 0.0);
-        for (auto* values : { swings, scales })
-            std::fill (values, values + 2 * chunkSize, 1.0f);
-    }
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
@@ -1186,6 +1173,17 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
 
         if (wide)
         {
+            // The wide modulation pass's per-frame values, left and right of each frame; it
+            // reads whole groups of four frames, so what lies past the chunk's end must be
+            // harmless.
+            float lfos[2 * chunkSize], swings[2 * chunkSize], scales[2 * chunkSize], targets[2 * chunkSize];
+            float clocks[2 * chunkSize], corners[2 * chunkSize];
+            double phases[2 * chunkSize], frequencies[2 * chunkSize];
+            const int whole = 2 * ((count + 3) / 4 * 4);
+            std::fill (phases + 2 * count, phases + whole, 0.0);
+            std::fill (swings + 2 * count, swings + whole, 1.0f);
+            std::fill (scales + 2 * count, scales + whole, 1.0f);
+
             runPipelined (count,
                 [&] (int n) {
                     phases[2 * n] = oscL.advance();
@@ -1216,6 +1214,7 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
         }
         else
         {
+            F4 delayMs[chunkSize];
             runPipelined (count,
                 [&] (int n) {
                     const float lfoL = oscL.step();
@@ -1267,6 +1266,8 @@ void BV_BBDChannel::processStereoSimd (BV_BBDChannel& L, BV_BBDChannel& R, float
 
         // Audio path: up to the anti-alias filter, the filter, and on from it, each a pass of
         // its own with one stage per section (see runPipelined).
+        F4 stage0[chunkSize], drys[chunkSize], writes[chunkSize], stage6[chunkSize], stage7[chunkSize];
+        D2 stage1[chunkSize], stage5[chunkSize];
         runPipelined (count,
             [&] (int n) { stage0[n] = a.input (left[n], right[n]); },
             [&] (int n) { drys[n] = a.emphasis (stage0[n]); },
