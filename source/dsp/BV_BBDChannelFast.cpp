@@ -991,11 +991,6 @@ namespace
         return _mm256_blendv_pd (ceiling, x, _mm256_cmp_pd (x, ceiling, _CMP_LT_OQ));
     }
 
-    // What the modulation path derives from each frame's oscillator and smoother values, four
-    // frames at a time (lanes left, right, left, right ...): the delay in ms, the clock, the
-    // delay smoother's target, the anti-alias corner, its designed frequency and its tangent's
-    // argument. The lanes perform the two-lane path's operations in its order. The arrays hold
-    // whole groups of four frames.
     // The oscillator's values at four phases: BV_QuadratureOsc::interpolate's arithmetic, lane by
     // lane, for phases inside the table (the oscillator keeps them there); else the scalar one.
     VESSMOR_WIDE inline __m128 readTableWide (const double* table, const double* phases) noexcept
@@ -1022,6 +1017,11 @@ namespace
                                                _mm256_mul_pd (f, t1)));
     }
 
+    // What the modulation path derives from each frame's oscillator phase and smoother values,
+    // four frames at a time (lanes left, right, left, right ...): the oscillator's value, the
+    // delay in ms, the clock, the delay smoother's target, the anti-alias corner, its designed
+    // frequency and its tangent's argument. The lanes perform the two-lane path's operations in
+    // its order. The arrays hold whole groups of four frames.
     VESSMOR_WIDE void modulationWide (const ModulationLanes& k, const double* table, const double* phases,
                                       const float* swing, const float* scale, int count, float* lfos, float* targets,
                                       float* clocks, float* corners, double* designed, double* tangentArguments) noexcept
