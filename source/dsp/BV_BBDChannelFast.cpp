@@ -10,10 +10,10 @@
 // - the four anti-alias sections share one corner: one tangent serves all four, and a 0 dB
 //   low-pass needs no power of ten;
 // - stereo runs both channels in SSE2 lanes, which round exactly like scalar instructions;
-//   where the processor has AVX2, the four anti-alias sections of both channels run together
-//   in two wide registers (antiAliasWide), the costliest stretch of the audio path, and what
-//   the modulation path derives from its oscillators and smoothers runs four frames at a time
-//   (modulationWide).
+//   where the processor has AVX2, the whole audio path is one skewed pass (audioPathWide) in
+//   which stages that step in the same turn share wide registers, and the modulation path's
+//   table reads, arithmetic and dither run four frames or draws at a time (modulationWide,
+//   ditherWide).
 
 #include "BV_BBDChannel.h"
 
@@ -90,9 +90,15 @@ namespace
 
         static constexpr juce::uint64 multiplier = 0x5deece66dULL, increment = 11, mask = 0xffffffffffffULL;
 
+        // juce::Random's step.
+        juce::int64 nextSeed() noexcept
+        {
+            return seed = (juce::int64) ((((juce::uint64) seed) * multiplier + increment) & mask);
+        }
+
         float next() noexcept
         {
-            seed = (juce::int64) ((((juce::uint64) seed) * multiplier + increment) & mask);
+            nextSeed();
             const auto bits = (juce::uint32) (int) (seed >> 16);
             // juce divides by (float) UINT32_MAX + 1, which is 2^32: a power of two, so the
             // multiply by 2^-32 gives the identical float without a division.
@@ -105,7 +111,7 @@ namespace
         void advance (juce::int64 (&states)[4]) noexcept
         {
             for (auto& state : states)
-                state = seed = (juce::int64) ((((juce::uint64) seed) * multiplier + increment) & mask);
+                state = nextSeed();
         }
 
         void store() const noexcept { random.setSeed (seed); }

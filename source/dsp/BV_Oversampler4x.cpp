@@ -220,7 +220,7 @@ juce::dsp::AudioBlock<float> BV_Oversampler4x::processSamplesUp (const juce::dsp
     const float* in[2] = { input.getChannelPointer (0), input.getChannelPointer ((size_t) numChannels - 1) };
     stages[0].runUp (stages[0].up, stages[0].upState, in, numChannels, numSamples, twice.getArrayOfWritePointers());
     stages[1].runUp (stages[1].up, stages[1].upState, twice.getArrayOfReadPointers(), numChannels, 2 * numSamples,
-             fourTimes.getArrayOfWritePointers());
+                     fourTimes.getArrayOfWritePointers());
 
     return juce::dsp::AudioBlock<float> (fourTimes).getSubsetChannelBlock (0, (size_t) numChannels).getSubBlock (0, (size_t) (4 * numSamples));
 }
@@ -232,9 +232,9 @@ void BV_Oversampler4x::processSamplesDown (juce::dsp::AudioBlock<float>& output)
     float* out[2] = { output.getChannelPointer (0), output.getChannelPointer ((size_t) numChannels - 1) };
 
     stages[1].runDown (stages[1].down, stages[1].downState, stages[1].delayDown, fourTimes.getArrayOfReadPointers(), numChannels,
-               2 * numSamples, twice.getArrayOfWritePointers());
+                       2 * numSamples, twice.getArrayOfWritePointers());
     stages[0].runDown (stages[0].down, stages[0].downState, stages[0].delayDown, twice.getArrayOfReadPointers(), numChannels,
-               numSamples, out);
+                       numSamples, out);
 }
 
 } // namespace brevane
