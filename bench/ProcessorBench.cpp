@@ -63,9 +63,8 @@ void oversamplerBenchmark (benchmark::State& state)
     for (auto _ : state)
     {
         buffer.makeCopyOf (input, true);
-        juce::dsp::AudioBlock<float> block (buffer);
-        oversampler.processSamplesUp (block);
-        oversampler.processSamplesDown (block);
+        oversampler.processSamplesUp (buffer.getArrayOfReadPointers(), 2, blockSize);
+        oversampler.processSamplesDown (buffer.getArrayOfWritePointers(), 2, blockSize);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 

@@ -14,9 +14,10 @@ float BV_BBDChannel::getStartDelayMs() const noexcept
     return isRD5106A ? (float) stages / 50.0f : (float) stages / 200.0f;
 }
 
-void BV_BBDChannel::prepare (double rate, const BV_ChipModel& chip)
+void BV_BBDChannel::prepare (double rate, int newOversampling, const BV_ChipModel& chip)
 {
     sampleRate = rate;
+    oversampling = std::clamp (newOversampling, 1, maxOversampling);
     frequencyLimit = dsp::frequencyLimitFor (rate);
 
     for (auto* section : { &inputHighPass, &preHighPass, &postHighPass, &preLowPassA, &preLowPassB,
@@ -55,23 +56,31 @@ void BV_BBDChannel::prepare (double rate, const BV_ChipModel& chip)
                              antiAliasQ[i], 0.0);
     }
 
-    bufferSize = (juce::uint32) ((double) (2.0f * chip.maxDelayMs) * rate * 0.001);
+    bufferSize = (std::uint32_t) ((double) (2.0f * chip.maxDelayMs) * rate * 0.001);
+    if (line.capacity() < bufferSize)
+        line.reserve (bufferSize);
     line.assign (bufferSize, 0.0f);
     writeIndex = 0;
 
+    // The delay glides at the engine rate; the other smoothers step with the modulation.
+    const auto modulationRate = rate / oversampling;
     delaySmoother.setTimeConstant (0.01f, (float) rate);
     delaySmoother.reset();
 
     setDelay (getStartDelayMs());
 
-    oscillator.prepare (rate);
+    oscillator.prepare (modulationRate);
 
+    BV_Smoother modulationSmoother;
+    modulationSmoother.setTimeConstant (0.01f, (float) modulationRate);
     for (auto* smoother : { &depthSmoother, &blendSmoother, &depthScaleSmoother })
     {
-        smoother->a = delaySmoother.a;
-        smoother->b = delaySmoother.b;
+        smoother->a = modulationSmoother.a;
+        smoother->b = modulationSmoother.b;
         smoother->reset();
     }
+
+    hasPreviousStep = false;
 }
 
 void BV_BBDChannel::reset() noexcept
@@ -85,6 +94,7 @@ void BV_BBDChannel::reset() noexcept
 
     std::fill (line.begin(), line.end(), 0.0f);
     snapSmoothersToTargets();
+    hasPreviousStep = false;
 }
 
 void BV_BBDChannel::snapSmoothersToTargets() noexcept
@@ -93,21 +103,36 @@ void BV_BBDChannel::snapSmoothersToTargets() noexcept
         smoother->state = smoother->target;
 }
 
-void BV_BBDChannel::setDelay (float ms) noexcept
+double BV_BBDChannel::setClockAndCorner (float ms) noexcept
 {
     const float d = std::max (0.1f, ms);
     const float clock = (float) stages / (clockFactor() * d) * 1000.0f;
     clockHz = clock;
 
-    delaySmoother.target = (float) ((double) d * sampleRate * 0.001);
-
     const float corner = cornerFor (cornerRule(), clock, cutoffHz);
     antiAliasCornerHz = corner;
 
-    const double fc = corner < 1.0f ? 1.0 : std::min (frequencyLimit, (double) corner);
+    return corner < 1.0f ? 1.0 : std::min (frequencyLimit, (double) corner);
+}
+
+void BV_BBDChannel::setDelay (float ms) noexcept
+{
+    const double fc = setClockAndCorner (ms);
+    delaySmoother.target = (float) ((double) std::max (0.1f, ms) * sampleRate * 0.001);
 
     for (size_t i = 0; i < antiAlias.size(); ++i)
         antiAlias[i].design (BV_SVFilter::lowPass, fc, antiAliasQ[i], 0.0);
+}
+
+void BV_BBDChannel::setAntiAliasTangent (double g) noexcept
+{
+    for (auto& section : antiAlias)
+    {
+        section.warp = g;
+        section.a1 = 1.0 / (1.0 + g * (g + section.damping));
+        section.a2 = g * section.a1;
+        section.a3 = g * section.a2;
+    }
 }
 
 float BV_BBDChannel::processSample (float input, float inputGain, float outputGain) noexcept
@@ -119,8 +144,56 @@ float BV_BBDChannel::processSample (float input, float inputGain, float outputGa
     const float lfo = oscillator.advanceTriangle();
     const float swing = depthSmoother.step();
     const float swingScale = depthScaleSmoother.step();
-    setDelay ((float) stages / ((100.0f + ((swing * lfo) * 0.5f) * swingScale) * clockFactor()));
+    setDelay ((float) stages / (sweep (lfo, swing, swingScale) * clockFactor()));
 
+    return audioStep (input, blendSmoother.step(), inputGain, outputGain);
+}
+
+void BV_BBDChannel::processOversampledFrame (float* samples, float inputGain, float outputGain) noexcept
+{
+    if (bufferSize == 0)
+        return;
+
+    // The host frame's modulation, taken where its last engine sample lies.
+    const double lookAhead = oscillator.phaseIncrement * (double) (oversampling - 1) / (double) oversampling;
+    const float lfo = oscillator.advanceTriangle (lookAhead);
+    const float swing = depthSmoother.step();
+    const float swingScale = depthScaleSmoother.step();
+
+    HostStep step;
+    step.sweep = sweep (lfo, swing, swingScale);
+    step.wetShare = blendSmoother.step();
+
+    const double fc = setClockAndCorner (delayMsFor (step.sweep));
+    const double limit = antiAlias[0].sampleRate < 44100.0 ? antiAlias[0].frequencyLimit : 19000.0;
+    const double designed = (double) (float) (fc < 1.0 ? 1.0 : std::min (limit, fc));
+    step.tangent = std::tan (dsp::pi * designed / sampleRate);
+    for (auto& section : antiAlias)
+        section.frequency = designed;
+
+    if (! hasPreviousStep)
+    {
+        previousStep = step;
+        hasPreviousStep = true;
+    }
+
+    // Between host frames the modulation moves in a straight line.
+    for (int j = 0; j < oversampling; ++j)
+    {
+        const float w = (float) (j + 1) / (float) oversampling;
+        const double wd = w;
+        const float sweepValue = (1.0f - w) * previousStep.sweep + w * step.sweep;
+        delaySmoother.target = (float) ((double) delayMsFor (sweepValue) * sampleRate * 0.001);
+        setAntiAliasTangent ((1.0 - wd) * previousStep.tangent + wd * step.tangent);
+        const float wetShare = (1.0f - w) * previousStep.wetShare + w * step.wetShare;
+        samples[j] = audioStep (samples[j], wetShare, inputGain, outputGain);
+    }
+
+    previousStep = step;
+}
+
+float BV_BBDChannel::audioStep (float input, float wetShare, float inputGain, float outputGain) noexcept
+{
     // Input conditioning; g is the engine's dry signal.
     const float x = input * inputGain;
     float g = inputHighPass.processHighPass (x);
@@ -169,7 +242,7 @@ float BV_BBDChannel::processSample (float input, float inputGain, float outputGa
     wet = postLowPassA.processLowPass (wet);
     wet = postLowPassB.processLowPass (wet);
 
-    const float W = blendSmoother.step();
+    const float W = wetShare;
     float z = wet * W + g * (1.0f - W);
     z = deEmphasis.processSample (z);
 

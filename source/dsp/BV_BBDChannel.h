@@ -3,13 +3,13 @@
 #include "BV_ChipModel.h"
 #include "BV_OnePole.h"
 #include "BV_QuadratureOsc.h"
+#include "BV_Random.h"
 #include "BV_SVFilter.h"
 #include "BV_Smoother.h"
 
-#include <juce_core/juce_core.h>
-
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace brevane
@@ -18,24 +18,31 @@ namespace brevane
 // One channel of the bucket-brigade chorus: emphasis, clock-following anti-alias filter,
 // swept delay line, dithered quantiser and soft saturation, blended with the dry signal.
 //
-// processSample() is the plain per-sample model and serves as the reference. processBlock()
-// and processStereo() are what the processor runs: they share one tangent between the four
-// anti-alias sections, take it from a vector tangent (within 2 ulp of std::tan) and run both
-// channels in SIMD lanes. Otherwise they compute what processSample() does to the bit, and
-// their output stays within 1e-9 of it.
+// processSample() and processOversampledFrame() are the plain per-sample model and serve as
+// the reference. processBlock() is what the processor runs: it takes the anti-alias corner's
+// tangent from a vector tangent (within 1 ulp of std::tan) and runs the stages of a frame side
+// by side in SIMD lanes; otherwise it computes what the reference does to the bit, and its
+// output stays within 1e-9 of it.
+//
+// Oversampled (HQ), the modulation path (oscillator, smoothers, clock, anti-alias corner and its
+// tangent) steps once per host frame and is interpolated across the frame's engine samples; the
+// audio path, the delay smoother and the dither step every engine sample.
 class BV_BBDChannel
 {
 public:
     static constexpr int numAntiAliasSections = 4;
     static constexpr std::array<double, numAntiAliasSections> antiAliasQ { 0.50979558, 0.60134489,
                                                                            0.89997622, 2.5629154 };
+    static constexpr int maxOversampling = 4;
 
     BV_BBDChannel();
 
     // Sizes and clears the delay line, allocating only when it has to grow: call outside the
-    // audio callback, or at a block start after an oversampling switch. Keeps the one-pole
+    // audio callback, or at a block start after an oversampling switch. The engine runs at
+    // `engineRate`, its modulation at engineRate / oversampling (1, 2 or 4). Keeps the one-pole
     // states, the oscillator phase and the smoother targets.
-    void prepare (double rate, const BV_ChipModel& chip = activeChipModel());
+    void prepare (double engineRate, int oversampling, const BV_ChipModel& chip = activeChipModel());
+    void prepare (double rate, const BV_ChipModel& chip = activeChipModel()) { prepare (rate, 1, chip); }
 
     // Clears every filter state and the delay line, keeping the rate, designs and targets: a
     // fresh start after the signal left the finite range.
@@ -48,20 +55,32 @@ public:
     // Sets clock, delay target and anti-alias corner for a delay in ms.
     void setDelay (float ms) noexcept;
 
+    // One engine sample, modulation included (prepared without oversampling).
     float processSample (float input, float inputGain, float outputGain) noexcept;
 
-    void processBlock (float* data, int numSamples, float inputGain, float outputGain) noexcept;
+    // One host frame of an oversampled channel: `getOversampling()` engine samples in place.
+    void processOversampledFrame (float* samples, float inputGain, float outputGain) noexcept;
 
-    // The passes of a stereo block, in the order they run. The benchmark stops a block after the
-    // first or second to time them one by one (only a pair sharing SIMD lanes stops early).
+    // The block path: one channel, or two side by side (right may be null). numSamples counts
+    // engine samples, a whole number of host frames. Both channels run at the same rates.
     enum class Passes { modulation = 1, modulationAndTangents = 2, all = 3 };
 
-    static void processStereo (BV_BBDChannel& left, BV_BBDChannel& right,
-                               float* leftData, float* rightData, int numSamples,
-                               float inputGain, float outputGain, Passes passes = Passes::all) noexcept;
+    static void processBlock (BV_BBDChannel& left, BV_BBDChannel* right, float* leftData, float* rightData,
+                              int numSamples, float inputGain, float outputGain, Passes passes = Passes::all) noexcept;
+
+    void processBlock (float* data, int numSamples, float inputGain, float outputGain) noexcept
+    {
+        processBlock (*this, nullptr, data, nullptr, numSamples, inputGain, outputGain);
+    }
+
+    static void processStereo (BV_BBDChannel& left, BV_BBDChannel& right, float* leftData, float* rightData,
+                               int numSamples, float inputGain, float outputGain, Passes passes = Passes::all) noexcept
+    {
+        processBlock (left, &right, leftData, rightData, numSamples, inputGain, outputGain, passes);
+    }
 
     // Makes the dither reproducible (offline renders, tests).
-    void setDitherSeed (juce::int64 seed) noexcept { ditherRandom.setSeed (seed); }
+    void setDitherSeed (std::int64_t seed) noexcept { ditherRandom.setSeed (seed); }
 
     // Half-up rounding as "floor below a half, else ceiling".
     static float roundHalfUp (float x) noexcept
@@ -82,8 +101,9 @@ public:
     }
 
     double getSampleRate() const noexcept { return sampleRate; }
-    juce::uint32 getBufferSize() const noexcept { return bufferSize; }
-    juce::uint32 getWriteIndex() const noexcept { return writeIndex; }
+    int getOversampling() const noexcept { return oversampling; }
+    std::uint32_t getBufferSize() const noexcept { return bufferSize; }
+    std::uint32_t getWriteIndex() const noexcept { return writeIndex; }
     const std::vector<float>& getDelayLine() const noexcept { return line; }
     int getLevels() const noexcept { return levels; }
     int getStages() const noexcept { return stages; }
@@ -100,13 +120,12 @@ public:
     BV_Smoother depthSmoother;      // clock swing, kHz
     BV_Smoother blendSmoother;      // wet share
     BV_Smoother depthScaleSmoother; // DMAX factor
-    BV_Smoother delaySmoother;      // delay, samples
+    BV_Smoother delaySmoother;      // delay, engine samples
     float rateScale = 1.0f;
     BV_QuadratureOsc oscillator;
 
 private:
-    static void processStereoSimd (BV_BBDChannel&, BV_BBDChannel&, float*, float*, int, float, float, Passes) noexcept;
-    static bool canShareLanes (const BV_BBDChannel&, const BV_BBDChannel&) noexcept;
+    friend struct BBDKernelView;
 
     // How the anti-alias corner follows the clock; two chips have their own rule.
     enum class CornerRule { scaledByCutoff, sixth, third };
@@ -124,18 +143,39 @@ private:
         return clock * 2.2675736e-05f * cutoff * 0.5f;
     }
 
+    // The sweep's value that sets the delay: 100 plus the scaled swing of the oscillator.
+    static float sweep (float lfo, float swing, float swingScale) noexcept
+    {
+        return 100.0f + ((swing * lfo) * 0.5f) * swingScale;
+    }
+
+    float delayMsFor (float sweepValue) const noexcept
+    {
+        return std::max (0.1f, (float) stages / (sweepValue * clockFactor()));
+    }
+
+    // Clock and corner for a delay; returns the frequency the anti-alias sections are designed at.
+    double setClockAndCorner (float ms) noexcept;
+
+    // The anti-alias sections' coefficients from the tangent of their corner, as design()
+    // computes them for a low-pass.
+    void setAntiAliasTangent (double g) noexcept;
+
+    // The audio path for one engine sample, with the modulation already stepped.
+    float audioStep (float input, float wetShare, float inputGain, float outputGain) noexcept;
 
     double sampleRate = 44100.0;
+    int oversampling = 1;
     double frequencyLimit = 19000.0;
 
     BV_OnePole inputHighPass, preHighPass, postHighPass;
     BV_OnePole preLowPassA, preLowPassB, postLowPassA, postLowPassB;
     BV_SVFilter preEmphasis, deEmphasis;
 
-    juce::uint32 bufferSize = 0;
-    juce::uint32 writeIndex = 0;
+    std::uint32_t bufferSize = 0;
+    std::uint32_t writeIndex = 0;
     std::vector<float> line;
-    juce::Random ditherRandom;
+    BV_Random ditherRandom;
     int levels = 0;
     float quantiserMix = 0.25f;
 
@@ -150,6 +190,17 @@ private:
 
     float clockHz = 0.0f;
     float antiAliasCornerHz = 0.0f;
+
+    // Oversampled: the previous host frame's modulation, which the next frame's engine samples
+    // are interpolated from (unset until the first frame after a prepare).
+    struct HostStep
+    {
+        float sweep = 0.0f;
+        double tangent = 0.0;
+        float wetShare = 0.0f;
+    };
+    HostStep previousStep;
+    bool hasPreviousStep = false;
 
     float clockFactor() const noexcept { return isRD5106A ? 0.5f : 2.0f; }
     CornerRule cornerRule() const noexcept

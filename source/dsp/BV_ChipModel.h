@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <array>
+#include <string_view>
 
 namespace brevane
 {
@@ -10,7 +9,7 @@ namespace brevane
 // Data-sheet figures of one bucket-brigade delay chip.
 struct BV_ChipModel
 {
-    juce::String name;
+    std::string_view name;
     int stages;
     float minDelayMs;
     float maxDelayMs;

@@ -2,22 +2,34 @@
 
 #include "BV_QuadratureOsc.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brevane
 {
 
-juce::StringArray syncDivisionNames()
+const std::array<std::string_view, numSyncDivisions>& syncDivisionNames()
 {
-    return juce::StringArray::fromTokens (syncDivisionList, "|", "");
+    static const auto names = [] {
+        std::array<std::string_view, numSyncDivisions> split {};
+        std::string_view rest (syncDivisionList);
+        for (auto& name : split)
+        {
+            const auto bar = rest.find ('|');
+            name = rest.substr (0, bar);
+            rest = bar == std::string_view::npos ? std::string_view() : rest.substr (bar + 1);
+        }
+        return split;
+    }();
+    return names;
 }
 
-juce::String syncDivisionName (int index)
+std::string_view syncDivisionName (int index)
 {
     if (index < 0 || index >= numSyncDivisions)
         return {};
 
-    return syncDivisionNames()[index];
+    return syncDivisionNames()[(size_t) index];
 }
 
 // The curves are powers taken in double with float constants; results are stored as float.
@@ -35,7 +47,7 @@ double syncedRateHz (double bpm, double beats) noexcept
 
 int syncIndexFor (float rateNormalised) noexcept
 {
-    return juce::jlimit (0, numSyncDivisions - 1, (int) (rateNormalised * 26.0f));
+    return std::clamp ((int) (rateNormalised * 26.0f), 0, numSyncDivisions - 1);
 }
 
 float depthSwingKHz (float depthNormalised) noexcept

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <array>
+#include <string_view>
 
 namespace brevane
 {
@@ -22,8 +21,8 @@ inline constexpr const char* syncDivisionList =
     "32x|16x|8x|7x|6x|5x|4x|3x|2x|1/1d|1/1|1/2d|1/2|1/1t|1/4d|1/2t|1/4|1/8d|1/4t|1/8|1/16d|1/8t|1/16|1/32d|1/16t|1/32|1/32t";
 
 // The division names in table order; an index outside 0..26 gives an empty string.
-juce::StringArray syncDivisionNames();
-juce::String syncDivisionName (int index);
+const std::array<std::string_view, numSyncDivisions>& syncDivisionNames();
+std::string_view syncDivisionName (int index);
 
 // Free-running LFO rate in Hz; rateScale is "RMAX" / 100 (0.5 .. 2).
 float freeRunningRateHz (float rateNormalised, float rateScale) noexcept;

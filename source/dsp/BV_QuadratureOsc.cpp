@@ -83,12 +83,11 @@ const double* BV_QuadratureOsc::table (int index) noexcept
     return waveTables().data[(size_t) index].data();
 }
 
-const juce::StringArray& BV_QuadratureOsc::shapeNames()
+const std::array<const char*, BV_QuadratureOsc::numShapes>& BV_QuadratureOsc::shapeNames()
 {
-    static const juce::StringArray names = juce::StringArray::fromTokens (
-        "Sin|Cos|Tri|Ramp Up|Ramp Down|Square|Square Smooth|Blip Down|Blip Up|Rand|Rand Smooth",
-        "|",
-        "");
+    static constexpr std::array<const char*, numShapes> names { "Sin", "Cos", "Tri", "Ramp Up", "Ramp Down", "Square",
+                                                                "Square Smooth", "Blip Down", "Blip Up", "Rand",
+                                                                "Rand Smooth" };
     return names;
 }
 

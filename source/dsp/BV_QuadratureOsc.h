@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BV_Random.h"
 #include "BV_Smoother.h"
 
-#include <juce_core/juce_core.h>
+#include <array>
+#include <string>
 
 namespace brevane
 {
@@ -13,10 +15,10 @@ class BV_ModSource
 public:
     virtual ~BV_ModSource() = default;
     virtual void advance() noexcept {}
-    virtual void advanceHermite (float rateScale) noexcept { juce::ignoreUnused (rateScale); }
+    virtual void advanceHermite (float /*rateScale*/) noexcept {}
     virtual float getOutput() const noexcept { return 0.0f; }
 
-    juce::String name;
+    std::string name;
 };
 
 // Table-lookup LFO with nine precomputed shapes and two random ones.
@@ -51,17 +53,19 @@ public:
     void advanceHermite (float rateScale) noexcept override;
     float getOutput() const noexcept override;
 
-    // The engine's step: "Tri" whatever `shape` holds; returns the value before the step.
-    float advanceTriangle() noexcept
+    // The engine's step: "Tri" whatever `shape` holds; returns the value before the step, read
+    // `lookAhead` table entries further on (an oversampled engine reads where the host frame's
+    // last engine sample is).
+    float advanceTriangle (double lookAhead = 0.0) noexcept
     {
-        output = interpolate (table (triangle), phase);
+        output = interpolate (table (triangle), phase + lookAhead);
         stepPhase (phaseIncrement);
         return (float) output;
     }
 
     // The tables are built once per process and shared by every oscillator.
     static const double* table (int index) noexcept;
-    static const juce::StringArray& shapeNames();
+    static const std::array<const char*, numShapes>& shapeNames();
 
     // Linear interpolation between the entry at trunc(position) and the next, computed in
     // double and rounded to float (the stored value is that float, widened).
@@ -86,7 +90,7 @@ public:
 
     int shape = 0;
     bool unipolar = false;
-    juce::Random random;
+    BV_Random random;
     // The phase runs in double: at high engine rates a float increment falls below the
     // phase's resolution and the sweep slows down or stops.
     double oscSampleRate = 44100.0;

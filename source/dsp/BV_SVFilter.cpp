@@ -47,6 +47,8 @@ void BV_SVFilter::design (int newType, double freqHz, double newQ, double newGai
         default: return; // unknown type: keep the previous coefficients
     }
 
+    warp = g;
+    damping = k;
     a1 = 1.0 / (1.0 + g * (g + k));
     a2 = g * a1;
     a3 = g * a2;

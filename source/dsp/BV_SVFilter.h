@@ -43,6 +43,7 @@ public:
     double s1 = 0.0, s2 = 0.0;
     double a1 = 0.0, a2 = 0.0, a3 = 0.0;
     double m0 = 0.0, m1 = 0.0, m2 = 0.0;
+    double warp = 0.0, damping = 0.0; // g and k of the design: a1 = 1 / (1 + g (g + k))
     double bp = 0.0, lp = 0.0;
     double frequency = 1000.0, q = 0.70710678, gainDb = 0.0;
     double frequencyLimit = (double) 0.43f * 44100.0;

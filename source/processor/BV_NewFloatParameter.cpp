@@ -1,4 +1,6 @@
 #include "BV_NewFloatParameter.h"
+
+#include <algorithm>
 #include "VessmorAudioProcessor.h"
 #include "dsp/BV_ControlMapping.h"
 
@@ -98,8 +100,13 @@ float BV_NewFloatParameter::getValueForText (const juce::String& text) const
     if (showsDivisions())
     {
         // The middle of the division's stretch of the knob; the last one sits at the end.
-        const auto index = syncDivisionNames().indexOf (text.trim());
-        if (index >= 0)
+        const auto& names = syncDivisionNames();
+        const auto wanted = text.trim();
+        const auto found = std::find_if (names.begin(), names.end(), [&] (std::string_view name) {
+            return wanted == juce::String (name.data(), name.size());
+        });
+        const auto index = (int) (found - names.begin());
+        if (found != names.end())
             return juce::jmin (1.0f, ((float) index + 0.5f) / (float) (numSyncDivisions - 1));
     }
 

@@ -14,7 +14,8 @@ VessmorAudioProcessor::VessmorAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       creationTime (juce::Time::getMillisecondCounter())
 {
-    syncNames = syncDivisionNames();
+    for (const auto name : syncDivisionNames())
+        syncNames.add (juce::String (name.data(), name.size()));
 
     hqLatency = juce::roundToInt (oversampler.getLatencyInSamples());
 
@@ -295,12 +296,13 @@ void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool
     {
         // Dry and wet meet before the down-sampler, so both pass the same filters and MIX
         // changes nothing but the balance.
-        auto up = oversampler.processSamplesUp (block);
+        juce::dsp::AudioBlock<float> up (oversampler.processSamplesUp (buffer.getArrayOfReadPointers(), engineChannels, numSamples),
+                                          (size_t) engineChannels, (size_t) (BV_Oversampler4x::factor * numSamples));
         for (int ch = 0; ch < engineChannels; ++ch)
             oversampledDry.copyFrom (ch, 0, up.getChannelPointer ((size_t) ch), (int) up.getNumSamples());
         runEngine (up);
         mixOversampled (up);
-        oversampler.processSamplesDown (block);
+        oversampler.processSamplesDown (buffer.getArrayOfWritePointers(), engineChannels, numSamples);
         switchPowerAgainstDelayedDry (buffer, engineChannels);
     }
     else

@@ -15,8 +15,9 @@ namespace
 
 void VessmorAudioProcessor::prepareEngine (double engineRate)
 {
+    // In HQ the modulation steps at the host rate and the audio path four times as often.
     for (auto& channel : channels)
-        channel.prepare (engineRate);
+        channel.prepare (engineRate, hqActive ? BV_Oversampler4x::factor : 1);
 
     // POWER switches at the host rate; MIX runs where dry and wet meet, the engine's rate.
     powerSmoother.setTimeConstant (0.01f, (float) lastSampleRate);
@@ -29,7 +30,7 @@ void VessmorAudioProcessor::reserveEngineMemory (double hostRate)
     // An HQ flip re-prepares the engine on the audio thread; preparing once at the larger rate
     // leaves the delay lines with enough capacity that the flip never allocates.
     for (auto& channel : channels)
-        channel.prepare (hostRate * 4.0);
+        channel.prepare (hostRate * BV_Oversampler4x::factor, BV_Oversampler4x::factor);
 }
 
 void VessmorAudioProcessor::switchOversampling (bool on) noexcept
@@ -55,9 +56,8 @@ void VessmorAudioProcessor::primeOversampler (int numChannels) noexcept
             for (int i = 0; i < n; ++i)
                 primeBuffer.setSample (c, i, dryDelay[(size_t) c].delayed (primeLength - 1 - (start + i)));
 
-        juce::dsp::AudioBlock<float> block (primeBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) n);
-        oversampler.processSamplesUp (block);
-        oversampler.processSamplesDown (block);
+        oversampler.processSamplesUp (primeBuffer.getArrayOfReadPointers(), numChannels, n);
+        oversampler.processSamplesDown (primeBuffer.getArrayOfWritePointers(), numChannels, n);
     }
 }
 

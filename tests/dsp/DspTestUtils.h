@@ -31,4 +31,32 @@ inline bool isDenormal (float x) { return x != 0.0f && std::fpclassify (x) == FP
 inline bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 inline bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; }
 
+// Denormals flushed to zero while it lives, as a host's audio thread runs the engine.
+class ScopedFlushDenormals
+{
+public:
+    ScopedFlushDenormals()
+    {
+       #if defined(__x86_64__)
+        saved = __builtin_ia32_stmxcsr();
+        __builtin_ia32_ldmxcsr (saved | 0x8040); // flush to zero, denormals are zero
+       #elif defined(__aarch64__)
+        saved = __builtin_aarch64_get_fpcr();
+        __builtin_aarch64_set_fpcr (saved | (1u << 24));
+       #endif
+    }
+
+    ~ScopedFlushDenormals()
+    {
+       #if defined(__x86_64__)
+        __builtin_ia32_ldmxcsr (saved);
+       #elif defined(__aarch64__)
+        __builtin_aarch64_set_fpcr (saved);
+       #endif
+    }
+
+private:
+    unsigned int saved = 0;
+};
+
 } // namespace dsp_test

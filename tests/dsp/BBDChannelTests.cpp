@@ -3,11 +3,11 @@
 
 #include "DspTestUtils.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ namespace
         c.oscillator.setRate (rateHz);
     }
 
-    std::unique_ptr<BV_BBDChannel> makeChannel (double rate, juce::int64 seed = 1,
+    std::unique_ptr<BV_BBDChannel> makeChannel (double rate, std::int64_t seed = 1,
                                                 const BV_ChipModel& chip = activeChipModel())
     {
         auto c = std::make_unique<BV_BBDChannel>();
@@ -69,10 +69,10 @@ TEST (ChipModels, TableAndActiveModel)
     const char* names[] = { "MN3002", "MN3002_CE1", "MN3005", "MN3005_EH7810", "MN3007", "MN3009",
                             "RD5106A", "RD5108A", "SAD512", "SAD1204", "TDA1097", "TDA1097_VRS" };
     for (size_t i = 0; i < models.size(); ++i)
-        EXPECT_EQ (models[i].name, juce::String (names[i])) << i;
+        EXPECT_EQ (models[i].name, std::string_view (names[i])) << i;
 
     const auto& active = activeChipModel();
-    EXPECT_EQ (active.name, juce::String ("MN3007"));
+    EXPECT_EQ (active.name, std::string_view ("MN3007"));
     EXPECT_EQ (active.stages, 1024);
     EXPECT_EQ (active.minDelayMs, 5.12f);
     EXPECT_EQ (active.maxDelayMs, 51.2f);
@@ -87,7 +87,7 @@ TEST (ChipModels, TableAndActiveModel)
 
 TEST (BBDChannelPrepare, ChipDerivedQuantities)
 {
-    struct Case { double rate; juce::uint32 bufferSize; };
+    struct Case { double rate; std::uint32_t bufferSize; };
     const Case cases[] = { { 44100.0, 4515 }, { 48000.0, 4915 }, { 96000.0, 9830 }, { 176400.0, 18063 }, { 192000.0, 19660 } };
 
     for (const auto& c : cases)
@@ -112,7 +112,7 @@ TEST (BBDChannelPrepare, ChipDerivedQuantities)
 
 TEST (BBDChannelPrepare, OtherChipsUseTheirOwnClockAndCornerRules)
 {
-    struct Case { const char* chip; float startMs, clockHz, cornerHz; double designedHz; int levels; juce::uint32 bufferSize; };
+    struct Case { const char* chip; float startMs, clockHz, cornerHz; double designedHz; int levels; std::uint32_t bufferSize; };
     const Case cases[] = {
         { "MN3007", 5.12f, 100000.0f, 13605.44f, 13605.44, 8192, 4515 },
         { "RD5106A", 5.12f, 100000.0f, 16666.667f, 16666.667, 4096, 14994 },
@@ -265,7 +265,7 @@ TEST (BBDChannelBehaviour, RightAfterPrepareTheOutputIsTwiceTheHighPassedInput)
     reference.setSampleRate (44100.0);
     reference.setCutoff (15.9f);
 
-    juce::Random noise (3);
+    BV_Random noise (3);
     double error = 0.0, signal = 0.0;
     for (int i = 0; i < 44100; ++i)
     {
@@ -281,7 +281,7 @@ TEST (BBDChannelBehaviour, RightAfterPrepareTheOutputIsTwiceTheHighPassedInput)
 TEST (BBDChannelBehaviour, BlendAtZeroKeepsOnePercentWet)
 {
     // The wet share only scales the wet-minus-dry difference, so its size shows W.
-    juce::Random noise (11);
+    BV_Random noise (11);
     std::vector<float> input (44100);
     for (auto& x : input)
         x = noise.nextFloat() - 0.5f;
@@ -334,7 +334,7 @@ TEST (BBDChannelBehaviour, DitherSeedMakesRendersReproducible)
 TEST (BBDChannelBehaviour, OutputStaysFiniteAndFreeOfDenormals)
 {
     struct Case { const char* what; std::function<float (int)> input; float inGain, outGain; };
-    juce::Random noise (8);
+    BV_Random noise (8);
     const Case cases[] = {
         { "silence", [] (int) { return 0.0f; }, 1.0f, 1.0f },
         { "tiny constant", [] (int) { return 1e-30f; }, 1.0f, 1.0f },
@@ -366,7 +366,7 @@ TEST (BBDChannelPrepare, ClearsLineShelvesAndSmoothersButKeepsPhaseAndTargets)
     setControls (*ch, 0.7f, 0.6f, 1.5f, 3.0f);
     ch->oscillator.phase = 1000.0f;
 
-    juce::Random noise (2);
+    BV_Random noise (2);
     for (int i = 0; i < 5000; ++i)
         ch->processSample (noise.nextFloat() - 0.5f, 1.0f, 1.0f);
 

@@ -2,9 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 using namespace brevane;
+
+namespace
+{
+    int divisionIndex (std::string_view name)
+    {
+        const auto& names = syncDivisionNames();
+        const auto found = std::find (names.begin(), names.end(), name);
+        return found == names.end() ? -1 : (int) (found - names.begin());
+    }
+} // namespace
 
 TEST (ControlMapping, FreeRunningRate)
 {
@@ -35,7 +48,7 @@ TEST (ControlMapping, SyncedRateAtTheDefaultTempoRecord)
     const auto names = syncDivisionNames();
     for (const auto& c : cases)
     {
-        const int index = names.indexOf (c.name);
+        const int index = divisionIndex (c.name);
         ASSERT_GE (index, 0) << c.name;
         EXPECT_NEAR (syncedRateHz (120.0, syncBeats[(size_t) index]), c.expectedHz, 1e-6 * c.expectedHz) << c.name;
     }
@@ -72,24 +85,27 @@ TEST (ControlMapping, SyncIndexLandmarks)
     for (const auto& c : cases)
     {
         EXPECT_EQ (syncIndexFor (c.rate), c.index) << c.rate;
-        EXPECT_EQ (syncDivisionName (syncIndexFor (c.rate)), juce::String (c.name)) << c.rate;
+        EXPECT_EQ (syncDivisionName (syncIndexFor (c.rate)), std::string_view (c.name)) << c.rate;
     }
 }
 
 TEST (ControlMapping, DivisionTable)
 {
     const auto names = syncDivisionNames();
-    ASSERT_EQ (names.size(), numSyncDivisions);
-    EXPECT_EQ (names.joinIntoString ("|"), juce::String (syncDivisionList));
-    EXPECT_EQ (syncDivisionName (-1), juce::String());
-    EXPECT_EQ (syncDivisionName (27), juce::String());
+    ASSERT_EQ ((int) names.size(), numSyncDivisions);
+    std::string joined;
+    for (const auto name : names)
+        joined += (joined.empty() ? "" : "|") + std::string (name);
+    EXPECT_EQ (joined, syncDivisionList);
+    EXPECT_EQ (syncDivisionName (-1), std::string_view());
+    EXPECT_EQ (syncDivisionName (27), std::string_view());
 
     // Longest first, strictly falling, with the truncated triplet values.
     for (size_t i = 1; i < syncBeats.size(); ++i)
         EXPECT_LT (syncBeats[i], syncBeats[i - 1]) << names[(int) i];
 
-    EXPECT_EQ (syncBeats[(size_t) names.indexOf ("1/1t")], 1.666f);
-    EXPECT_EQ (syncBeats[(size_t) names.indexOf ("1/16t")], 0.1666f);
+    EXPECT_EQ (syncBeats[(size_t) divisionIndex ("1/1t")], 1.666f);
+    EXPECT_EQ (syncBeats[(size_t) divisionIndex ("1/16t")], 0.1666f);
 }
 
 TEST (ControlMapping, DepthSwingBlendAndGainEnds)

@@ -83,10 +83,10 @@ TEST (WaveTables, ShapeNames)
 {
     const auto& names = Osc::shapeNames();
     ASSERT_EQ (names.size(), Osc::numShapes);
-    EXPECT_EQ (names[Osc::sine], juce::String ("Sin"));
-    EXPECT_EQ (names[Osc::triangle], juce::String ("Tri"));
-    EXPECT_EQ (names[Osc::squareSmooth], juce::String ("Square Smooth"));
-    EXPECT_EQ (names[Osc::randomSmooth], juce::String ("Rand Smooth"));
+    EXPECT_EQ (std::string_view (names[Osc::sine]), "Sin");
+    EXPECT_EQ (std::string_view (names[Osc::triangle]), "Tri");
+    EXPECT_EQ (std::string_view (names[Osc::squareSmooth]), "Square Smooth");
+    EXPECT_EQ (std::string_view (names[Osc::randomSmooth]), "Rand Smooth");
 }
 
 TEST (QuadratureOsc, StartsAtRestAndPrepareKeepsThePhase)
@@ -259,5 +259,5 @@ TEST (ModSource, BaseProducesNothing)
     source.advance();
     source.advanceHermite (2.0f);
     EXPECT_EQ (source.getOutput(), 0.0f);
-    EXPECT_TRUE (source.name.isEmpty());
+    EXPECT_TRUE (source.name.empty());
 }

@@ -1,0 +1,1112 @@
+// The block path of BV_BBDChannel, written once over Highway's lanes and compiled for every
+// target the build knows; the best one the processor has is chosen at run time.
+//
+// Every value is computed by the operations processSample() and processOversampledFrame() use,
+// in the same order and precision, except the anti-alias corner's tangent, which comes from
+// SLEEF's vector tangent (within 1 ulp of std::tan). Only the schedule differs:
+// - a block runs in chunks. The modulation path never depends on the audio, so it runs first
+//   for the whole chunk: the recursions (oscillator phase, smoothers, dither) one frame after
+//   the other, the arithmetic between them (table reads, clock, corner, tangents) across
+//   frames in full vectors;
+// - the audio path runs as a pipeline: in turn t, stage k works on frame t - k, so the stages
+//   of a turn are independent. The one-pole stages of both channels sit side by side in one
+//   set of lanes, the state-variable stages in another, two lanes (left, right) per stage, and
+//   each turn moves every stage's output one stage on. A mono channel runs in both lanes.
+
+#include "dsp/BV_BBDChannel.h"
+#include "dsp/BV_DspHelpers.h"
+
+#include <sleef.h>
+
+// SLEEF declares its wide x86 variants only to code built for those processors; the targets
+// below that use them are.
+#if defined(__x86_64__)
+ #include <immintrin.h>
+extern "C" __m256d Sleef_tand4_u10avx2 (__m256d);
+extern "C" __m512d Sleef_tand8_u10avx512f (__m512d);
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#ifndef BV_BBD_KERNEL_SHARED
+#define BV_BBD_KERNEL_SHARED
+namespace brevane
+{
+
+// What the block path reads and writes of a channel.
+struct BBDKernelView
+{
+    explicit BBDKernelView (BV_BBDChannel& c) noexcept
+        : channel (c),
+          sampleRate (c.sampleRate),
+          oversampling (c.oversampling),
+          frequencyLimit (c.frequencyLimit),
+          onePoles { &c.inputHighPass, &c.preHighPass, &c.preLowPassA, &c.preLowPassB,
+                     &c.writeHighPass, &c.postHighPass, &c.postLowPassA, &c.postLowPassB },
+          stateVariables { &c.antiAlias[0], &c.antiAlias[1], &c.antiAlias[2], &c.antiAlias[3], &c.preEmphasis, &c.deEmphasis },
+          bufferSize (c.bufferSize),
+          writeIndex (c.writeIndex),
+          line (c.line.data()),
+          ditherRandom (c.ditherRandom),
+          levels (c.levels),
+          quantiserMix (c.quantiserMix),
+          cutoffHz (c.cutoffHz),
+          stages (c.stages),
+          distortion (c.distortion),
+          clockHz (c.clockHz),
+          antiAliasCornerHz (c.antiAliasCornerHz),
+          previousSweep (c.previousStep.sweep),
+          previousTangent (c.previousStep.tangent),
+          previousWetShare (c.previousStep.wetShare),
+          hasPreviousStep (c.hasPreviousStep),
+          clockFactor (c.clockFactor()),
+          cornerRule ((int) c.cornerRule())
+    {
+    }
+
+    static float cornerFor (int rule, float clock, float cutoff) noexcept
+    {
+        return BV_BBDChannel::cornerFor ((BV_BBDChannel::CornerRule) rule, clock, cutoff);
+    }
+
+    BV_BBDChannel& channel;
+    const double sampleRate;
+    const int oversampling;
+    const double frequencyLimit;
+    // In pipeline order within each kind; see the lane layout below.
+    const std::array<BV_OnePole*, 8> onePoles;
+    const std::array<BV_SVFilter*, 6> stateVariables;
+    const std::uint32_t bufferSize;
+    std::uint32_t& writeIndex;
+    float* const line;
+    BV_Random& ditherRandom;
+    const int levels;
+    const float quantiserMix;
+    const float cutoffHz;
+    const int stages;
+    const float distortion;
+    float& clockHz;
+    float& antiAliasCornerHz;
+    float& previousSweep;
+    double& previousTangent;
+    float& previousWetShare;
+    bool& hasPreviousStep;
+    const float clockFactor;
+    const int cornerRule;
+};
+
+namespace kernel
+{
+    // Engine frames per chunk; the per-frame arrays of a chunk stay in the first-level cache.
+    constexpr int chunkFrames = 256;
+
+    // Pipeline stages and their frame offsets (turn t: frame t - offset). Each turn moves a
+    // stage's output to the next stage; the delay line and the blend run inside the turn of
+    // the stage before them.
+    //   one-poles:       input HP 0, pre HP 2, pre LP A 3, pre LP B 4, write HP 9, post HP 10, post LP A 11, post LP B 12
+    //   state-variable:  anti-alias 5, 6, 7, 8, pre-emphasis 1, de-emphasis 13
+    // The anti-alias slots come first, so no vector holds both kinds of state-variable stage.
+    constexpr int numOnePoleSlots = 8, numStateVariableSlots = 6, numAntiAliasSlots = 4;
+    constexpr std::array<int, numOnePoleSlots> onePoleOffsets { 0, 2, 3, 4, 9, 10, 11, 12 };
+    constexpr std::array<int, numStateVariableSlots> stateVariableOffsets { 5, 6, 7, 8, 1, 13 };
+    constexpr std::array<bool, numOnePoleSlots> onePoleIsHighPass { true, true, false, false, true, true, false, false };
+    constexpr int lastOffset = 13;
+    constexpr int delayLineOffset = 9, blendOffset = 12, dryOffset = 1, firstAntiAliasOffset = 5;
+
+    // Slots of the buses by role.
+    enum OnePoleSlot { inputHP, preHP, preLPA, preLPB, writeHP, postHP, postLPA, postLPB };
+    enum StateVariableSlot { antiAlias0, antiAlias1, antiAlias2, antiAlias3, preEmphasis, deEmphasis };
+
+    // Per-channel values of a chunk, computed by the modulation passes.
+    struct ChannelScratch
+    {
+        double phases[chunkFrames];    // oscillator phase each host frame reads
+        float swings[chunkFrames];     // clock swing, kHz
+        float swingScales[chunkFrames];
+        float wetShares[chunkFrames];
+        float sweeps[chunkFrames];
+        double tangents[chunkFrames];  // corner argument, then its tangent
+        float delayTargets[chunkFrames];
+    };
+
+    // A pair of values per engine frame, left then right, as the pipeline reads them.
+    struct alignas (64) FrameScratch
+    {
+        float delays[2 * chunkFrames];
+        float dithers[2 * chunkFrames];
+        float wetShares[2 * chunkFrames];
+        float drys[2 * chunkFrames];
+        // The anti-alias tangents in reverse frame order, with room on both sides: the four
+        // anti-alias stages read four consecutive frames, newest first, as one run of lanes.
+        static constexpr int tangentPadding = 32;
+        double reversedTangents[2 * (chunkFrames + 2 * tangentPadding)];
+    };
+} // namespace kernel
+} // namespace brevane
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "dsp/BV_BBDKernel.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace brevane
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+using namespace kernel;
+
+using DF = hn::ScalableTag<float>;
+using DD = hn::ScalableTag<double>;
+using DF2 = hn::FixedTag<float, 2>;
+using DI = hn::RebindToSigned<DF>;
+using DHalf = hn::Half<DF>;              // half a float vector: what one double vector narrows to
+using DWide = hn::Rebind<double, DHalf>; // doubles, one vector per half float vector
+static_assert (hn::MaxLanes (DWide()) == hn::MaxLanes (DD()));
+
+constexpr size_t floatLanes = hn::MaxLanes (DF());
+constexpr size_t slotsPerVector = floatLanes / 2;
+static_assert (floatLanes >= 4 && floatLanes % 2 == 0, "a vector holds whole slots (left, right)");
+
+constexpr size_t vectorsFor (size_t slots) { return (2 * slots + floatLanes - 1) / floatLanes; }
+constexpr size_t onePoleVectors = vectorsFor (numOnePoleSlots);
+constexpr size_t stateVariableVectors = vectorsFor (numStateVariableSlots);
+constexpr size_t doubleLanes = hn::MaxLanes (DD());
+constexpr size_t stateVariableDoubleVectors = (2 * numStateVariableSlots + doubleLanes - 1) / doubleLanes;
+constexpr size_t antiAliasDoubleVectors = 2 * numAntiAliasSlots / doubleLanes;
+static_assert (2 * numAntiAliasSlots % doubleLanes == 0, "no vector mixes anti-alias and emphasis stages");
+constexpr size_t paddedFloats (size_t vectors) { return vectors * floatLanes; }
+
+using VF = hn::Vec<DF>;
+using IndicesF = decltype (hn::SetTableIndices (DF(), static_cast<const std::int32_t*> (nullptr)));
+using VD = hn::Vec<DD>;
+using VF2 = hn::Vec<DF2>;
+using MF = hn::Mask<DF>;
+using MD = hn::Mask<DD>;
+
+//==============================================================================
+// SLEEF's tangent through the entry point of this target's vectors (the tail padded with its
+// own last value: a value's result does not depend on where it sits).
+HWY_ATTR void tangentsInPlace (double* values, int count) noexcept
+{
+   #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    using Raw = __m512d;
+    constexpr int width = 8;
+    const auto tangent = [] (Raw x) { return Sleef_tand8_u10avx512f (x); };
+   #elif HWY_TARGET == HWY_AVX2
+    using Raw = __m256d;
+    constexpr int width = 4;
+    const auto tangent = [] (Raw x) { return Sleef_tand4_u10avx2 (x); };
+   #elif HWY_TARGET == HWY_SSE4
+    using Raw = __m128d;
+    constexpr int width = 2;
+    const auto tangent = [] (Raw x) { return Sleef_tand2_u10sse4 (x); };
+   #elif HWY_TARGET == HWY_SSSE3
+    using Raw = __m128d;
+    constexpr int width = 2;
+    const auto tangent = [] (Raw x) { return Sleef_tand2_u10sse2 (x); };
+   #elif HWY_TARGET == HWY_NEON && HWY_ARCH_ARM_A64
+    using Raw = float64x2_t;
+    constexpr int width = 2;
+    const auto tangent = [] (Raw x) { return Sleef_tand2_u10advsimd (x); };
+   #else
+    using Raw = double;
+    constexpr int width = 1;
+    const auto tangent = [] (Raw x) { return Sleef_tand1_u10purec (x); };
+   #endif
+
+    static_assert (sizeof (Raw) == width * sizeof (double));
+    const auto run = [&] (double* p) {
+        Raw x;
+        std::memcpy (&x, p, sizeof (x));
+        x = tangent (x);
+        std::memcpy (p, &x, sizeof (x));
+    };
+
+    int i = 0;
+    for (; i + width <= count; i += width)
+        run (values + i);
+
+    if (i < count)
+    {
+        double tail[width];
+        for (int k = 0; k < width; ++k)
+            tail[k] = values[std::min (i + k, count - 1)];
+        run (tail);
+        for (int k = 0; i + k < count; ++k)
+            values[i + k] = tail[k];
+    }
+}
+
+//==============================================================================
+// Lane helpers. A slot is a pair of lanes, left and right; a bus is a run of slots over a few
+// vectors.
+template <size_t Vectors>
+struct Bus
+{
+    VF v[Vectors];
+};
+
+HWY_ATTR inline IndicesF indicesFrom (const std::array<std::int32_t, floatLanes>& lanes) noexcept
+{
+    return hn::SetTableIndices (DF(), lanes.data());
+}
+
+// Lanes that hold a slot's pair within its vector.
+HWY_ATTR inline MF slotMask (size_t slotInVector) noexcept
+{
+    const DI di;
+    const auto pairIndex = hn::ShiftRight<1> (hn::Iota (di, 0));
+    return hn::RebindMask (DF(), hn::Eq (pairIndex, hn::Set (di, (std::int32_t) slotInVector)));
+}
+
+// Moves slot `from` of one bus to slot `to` of another (or the same) bus.
+struct SlotMove
+{
+    size_t fromVector, toVector;
+    IndicesF lanes;
+    MF mask;
+
+    HWY_ATTR SlotMove (size_t from, size_t to) noexcept
+        : fromVector (from / slotsPerVector),
+          toVector (to / slotsPerVector),
+          lanes (indicesFrom ([&] {
+              std::array<std::int32_t, floatLanes> idx {};
+              for (size_t i = 0; i < floatLanes; ++i)
+                  idx[i] = (std::int32_t) i;
+              const auto t = 2 * (to % slotsPerVector), f = 2 * (from % slotsPerVector);
+              idx[t] = (std::int32_t) f;
+              idx[t + 1] = (std::int32_t) (f + 1);
+              return idx;
+          }())),
+          mask (slotMask (to % slotsPerVector))
+    {
+    }
+
+    template <size_t A, size_t B>
+    HWY_ATTR void apply (const Bus<A>& source, Bus<B>& target) const noexcept
+    {
+        target.v[toVector] = hn::IfThenElse (mask, hn::TableLookupLanes (source.v[fromVector], lanes), target.v[toVector]);
+    }
+};
+
+// Every slot's value moves to the next slot; slot 0 keeps what the last vector's last slot
+// held (the caller overwrites it).
+struct SlotShift
+{
+    IndicesF rotate;
+    MF firstSlot;
+
+    HWY_ATTR SlotShift() noexcept
+        : rotate (indicesFrom ([] {
+              std::array<std::int32_t, floatLanes> idx {};
+              for (size_t i = 0; i < floatLanes; ++i)
+                  idx[i] = (std::int32_t) ((i + floatLanes - 2) % floatLanes);
+              return idx;
+          }())),
+          firstSlot (slotMask (0))
+    {
+    }
+
+    template <size_t N>
+    HWY_ATTR Bus<N> apply (const Bus<N>& bus) const noexcept
+    {
+        Bus<N> out;
+        VF previous = hn::TableLookupLanes (bus.v[N - 1], rotate);
+        for (size_t i = 0; i < N; ++i)
+        {
+            const auto rotated = hn::TableLookupLanes (bus.v[i], rotate);
+            out.v[i] = hn::IfThenElse (firstSlot, previous, rotated);
+            previous = rotated;
+        }
+        return out;
+    }
+};
+
+// Which lanes' frames lie within the chunk in turn t, for a bank whose slots have the given
+// frame offsets (D: the bank's vectors).
+template <class D, size_t Vectors, size_t Slots>
+struct ActiveLanes
+{
+    using T = hn::TFromD<D>;
+    static constexpr size_t lanes = hn::MaxLanes (D());
+    T offsets[Vectors * lanes];
+
+    explicit ActiveLanes (const std::array<int, Slots>& slotOffsets) noexcept
+    {
+        for (size_t i = 0; i < Vectors * lanes; ++i)
+            offsets[i] = i / 2 < Slots ? (T) slotOffsets[i / 2] : (T) 1.0e9; // padding never runs
+    }
+
+    HWY_ATTR hn::Mask<D> at (size_t vector, int turn, int frames) const noexcept
+    {
+        const D d;
+        const auto k = hn::LoadU (d, offsets + vector * lanes);
+        // active: turn - frames < k <= turn
+        return hn::And (hn::Le (k, hn::Set (d, (T) turn)), hn::Gt (k, hn::Set (d, (T) (turn - frames))));
+    }
+};
+
+using OnePoleActivity = ActiveLanes<DF, onePoleVectors, numOnePoleSlots>;
+using StateVariableActivity = ActiveLanes<DD, stateVariableDoubleVectors, numStateVariableSlots>;
+
+//==============================================================================
+// Modulation at the host rate for one channel: the recursions one frame after the other.
+HWY_ATTR void stepModulation (BBDKernelView& v, ChannelScratch& s, int hostFrames) noexcept
+{
+    auto& c = v.channel;
+    auto& osc = c.oscillator;
+    const double increment = osc.phaseIncrement;
+    double phase = osc.phase;
+    BV_Smoother depth = c.depthSmoother, scale = c.depthScaleSmoother, blend = c.blendSmoother;
+
+    for (int n = 0; n < hostFrames; ++n)
+    {
+        s.phases[n] = phase;
+        phase += increment;
+        if (phase >= (double) BV_QuadratureOsc::tableSize)
+        {
+            phase -= (double) BV_QuadratureOsc::tableSize;
+            osc.phase = phase;
+            osc.drawRandomValues();
+        }
+        s.swings[n] = depth.step();
+        s.swingScales[n] = scale.step();
+        s.wetShares[n] = blend.step();
+    }
+
+    osc.phase = phase;
+    c.depthSmoother = depth;
+    c.depthScaleSmoother = scale;
+    c.blendSmoother = blend;
+}
+
+// The arithmetic between the recursions, across host frames: oscillator table read, sweep,
+// delay, clock, corner and the argument of its tangent.
+HWY_ATTR void sweepAndCorner (BBDKernelView& v, ChannelScratch& s, int hostFrames, double lookAhead) noexcept
+{
+    const DD dd;
+    const hn::Rebind<float, DD> dfh; // floats, as many as a double vector has lanes
+    const hn::Rebind<std::int32_t, DD> dih;
+    constexpr int tableSize = BV_QuadratureOsc::tableSize;
+    const double* table = BV_QuadratureOsc::table (BV_QuadratureOsc::triangle);
+
+    const auto& aa = *v.stateVariables[antiAlias0];
+    const double aaLimit = aa.sampleRate < 44100.0 ? aa.frequencyLimit : 19000.0;
+    const double aaRate = aa.sampleRate;
+    const float stagesF = (float) v.stages, factor = v.clockFactor, cutoff = v.cutoffHz;
+    const int rule = v.cornerRule;
+
+    const auto one = hn::Set (dd, 1.0);
+    constexpr size_t N = hn::MaxLanes (dd);
+    int n = 0;
+    for (; n + (int) N <= hostFrames; n += (int) N)
+    {
+        // The triangle between two entries, in double, rounded to float; a read position off
+        // the table wraps, which only the scalar read does.
+        const auto position = hn::Add (hn::LoadU (dd, s.phases + n), hn::Set (dd, lookAhead));
+        const auto index = hn::DemoteTo (dih, position); // truncates as (int) does
+        const auto offTable = hn::Or (hn::Lt (index, hn::Zero (dih)), hn::Gt (index, hn::Set (dih, tableSize - 2)));
+        if (! hn::AllFalse (dih, offTable))
+            break; // the rest of the chunk goes through the scalar read below
+
+        const auto indexD = hn::PromoteTo (hn::Rebind<std::int64_t, DD>(), index);
+        const auto f = hn::Sub (position, hn::ConvertTo (dd, indexD));
+        const auto t0 = hn::GatherIndex (dd, table, indexD);
+        const auto t1 = hn::GatherIndex (dd, table + 1, indexD);
+        const auto lfoD = hn::Add (hn::Mul (hn::Sub (one, f), t0), hn::Mul (f, t1));
+        const auto lfo = hn::DemoteTo (dfh, lfoD);
+
+        const auto swing = hn::LoadU (dfh, s.swings + n);
+        const auto swingScale = hn::LoadU (dfh, s.swingScales + n);
+        const auto sweep = hn::Add (hn::Set (dfh, 100.0f),
+                                    hn::Mul (hn::Mul (hn::Mul (swing, lfo), hn::Set (dfh, 0.5f)), swingScale));
+        hn::StoreU (sweep, dfh, s.sweeps + n);
+
+        // max (0.1, ms) as std::max (0.1f, ms): ms only where 0.1 < ms.
+        const auto ms = hn::Div (hn::Set (dfh, stagesF), hn::Mul (sweep, hn::Set (dfh, factor)));
+        const auto floor = hn::Set (dfh, 0.1f);
+        const auto d = hn::IfThenElse (hn::Lt (floor, ms), ms, floor);
+        const auto clock = hn::Mul (hn::Div (hn::Set (dfh, stagesF), hn::Mul (hn::Set (dfh, factor), d)), hn::Set (dfh, 1000.0f));
+
+        hn::Vec<decltype (dfh)> corner;
+        if (rule == 1)
+            corner = hn::Mul (hn::Set (dfh, 0.16666667f), clock);
+        else if (rule == 2)
+            corner = hn::Mul (clock, hn::Set (dfh, 0.333333f));
+        else
+            corner = hn::Mul (hn::Mul (hn::Mul (clock, hn::Set (dfh, 2.2675736e-05f)), hn::Set (dfh, cutoff)), hn::Set (dfh, 0.5f));
+
+        // fc = corner < 1 ? 1 : min (limit, corner); then what design() makes of it.
+        const auto cornerD = hn::PromoteTo (dd, corner);
+        const auto channelLimit = hn::Set (dd, v.frequencyLimit);
+        const auto limited = hn::IfThenElse (hn::Lt (cornerD, channelLimit), cornerD, channelLimit);
+        const auto fc = hn::IfThenElse (hn::Lt (hn::PromoteTo (dd, corner), one), one, limited);
+        const auto sectionLimit = hn::Set (dd, aaLimit);
+        const auto designedRequest = hn::IfThenElse (hn::Lt (fc, one), one,
+                                                     hn::IfThenElse (hn::Lt (fc, sectionLimit), fc, sectionLimit));
+        const auto designed = hn::PromoteTo (dd, hn::DemoteTo (dfh, designedRequest));
+        hn::StoreU (hn::Div (hn::Mul (hn::Set (dd, dsp::pi), designed), hn::Set (dd, aaRate)), dd, s.tangents + n);
+
+        if (v.oversampling == 1)
+        {
+            const auto target = hn::DemoteTo (dfh, hn::Mul (hn::Mul (hn::PromoteTo (dd, d), hn::Set (dd, v.sampleRate)), hn::Set (dd, 0.001)));
+            hn::StoreU (target, dfh, s.delayTargets + n);
+        }
+    }
+
+    for (; n < hostFrames; ++n)
+    {
+        const float lfo = (float) BV_QuadratureOsc::interpolate (table, s.phases[n] + lookAhead);
+        const float sweep = 100.0f + ((s.swings[n] * lfo) * 0.5f) * s.swingScales[n];
+        s.sweeps[n] = sweep;
+        const float d = std::max (0.1f, stagesF / (sweep * factor));
+        const float clock = stagesF / (factor * d) * 1000.0f;
+        const float corner = BBDKernelView::cornerFor (rule, clock, cutoff);
+        const double fc = corner < 1.0f ? 1.0 : std::min (v.frequencyLimit, (double) corner);
+        const double designed = (double) (float) (fc < 1.0 ? 1.0 : std::min (aaLimit, fc));
+        s.tangents[n] = dsp::pi * designed / aaRate;
+        if (v.oversampling == 1)
+            s.delayTargets[n] = (float) ((double) d * v.sampleRate * 0.001);
+    }
+
+    // The channel keeps the last frame's oscillator output, clock and corner, and its sections
+    // the frequency.
+    if (hostFrames > 0)
+    {
+        v.channel.oscillator.output = BV_QuadratureOsc::interpolate (table, s.phases[hostFrames - 1] + lookAhead);
+        const float d = std::max (0.1f, stagesF / (s.sweeps[hostFrames - 1] * factor));
+        const float clock = stagesF / (factor * d) * 1000.0f;
+        const float corner = BBDKernelView::cornerFor (rule, clock, cutoff);
+        v.clockHz = clock;
+        v.antiAliasCornerHz = corner;
+        const double fc = corner < 1.0f ? 1.0 : std::min (v.frequencyLimit, (double) corner);
+        const double designed = (double) (float) (fc < 1.0 ? 1.0 : std::min (aaLimit, fc));
+        for (int i = antiAlias0; i <= antiAlias3; ++i)
+            v.stateVariables[(size_t) i]->frequency = designed;
+    }
+}
+
+// The dither of one channel for `count` engine frames, into lane `lane` of the pairs: two
+// draws of the generator per frame, 2 (a + b) / levels. The generator steps one after the
+// other; turning its states into floats runs across frames.
+HWY_ATTR void drawDither (BBDKernelView& v, FrameScratch& f, int lane, int count) noexcept
+{
+    alignas (64) std::uint32_t bits[2 * chunkFrames];
+    std::int64_t seed = v.ditherRandom.getSeed();
+    for (int i = 0; i < 2 * count; ++i)
+    {
+        seed = (std::int64_t) ((((std::uint64_t) seed) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
+        bits[i] = (std::uint32_t) (seed >> 16);
+    }
+    v.ditherRandom.setSeed (seed);
+
+    // BV_Random::nextFloat: the 32 bits as a float (its high and low halves, exact, added with
+    // the one rounding of the direct conversion), times 2^-32, held below 1.
+    const DF df;
+    const DI di;
+    const auto scale = hn::Set (df, 2.3283064365386963e-10f);
+    const auto one = hn::Set (df, 1.0f);
+    const auto belowOne = hn::Set (df, 1.0f - std::numeric_limits<float>::epsilon());
+    const auto toFloat = [&] (hn::Vec<DI> b) HWY_ATTR {
+        const auto high = hn::ConvertTo (df, hn::ShiftRight<16> (hn::BitCast (hn::RebindToUnsigned<DI>(), b)));
+        const auto low = hn::ConvertTo (df, hn::And (b, hn::Set (di, 0xffff)));
+        const auto x = hn::Mul (hn::Add (hn::Mul (high, hn::Set (df, 65536.0f)), low), scale);
+        return hn::IfThenElse (hn::Eq (x, one), belowOne, x);
+    };
+    const auto levels = hn::Set (df, (float) v.levels);
+    const auto two = hn::Set (df, 2.0f);
+    constexpr size_t N = floatLanes;
+
+    alignas (64) float dithers[chunkFrames + N];
+    int n = 0;
+    for (; n + (int) N <= count; n += (int) N)
+    {
+        // Draws 2n and 2n + 1 belong to frame n.
+        hn::Vec<DI> even, odd;
+        hn::LoadInterleaved2 (di, reinterpret_cast<const std::int32_t*> (bits + 2 * n), even, odd);
+        hn::Store (hn::Div (hn::Mul (two, hn::Add (toFloat (even), toFloat (odd))), levels), df, dithers + n);
+    }
+    for (; n < count; ++n)
+    {
+        const auto asFloat = [] (std::uint32_t b) {
+            const float x = (float) b * 2.3283064365386963e-10f;
+            return x == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : x;
+        };
+        dithers[n] = 2.0f * (asFloat (bits[2 * n]) + asFloat (bits[2 * n + 1])) / (float) v.levels;
+    }
+
+    for (int e = 0; e < count; ++e)
+        f.dithers[2 * e + lane] = dithers[e];
+}
+
+// Engine-rate values of one channel: the delay glide, the blend, the tangents (interpolated
+// between host frames when oversampled), written into lane `lane` of the pairs.
+HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, FrameScratch& f, int lane, int hostFrames,
+                                int reversedBase) noexcept
+{
+    auto& c = v.channel;
+    const int os = v.oversampling;
+    BV_Smoother delay = c.delaySmoother;
+    const float stagesF = (float) v.stages;
+
+    if (os == 1)
+    {
+        for (int n = 0; n < hostFrames; ++n)
+        {
+            delay.target = s.delayTargets[n];
+            f.delays[2 * n + lane] = delay.step();
+            f.wetShares[2 * n + lane] = s.wetShares[n];
+            f.reversedTangents[2 * (reversedBase - n) + lane] = s.tangents[n];
+        }
+    }
+    else
+    {
+        if (! v.hasPreviousStep && hostFrames > 0)
+        {
+            v.previousSweep = s.sweeps[0];
+            v.previousTangent = s.tangents[0];
+            v.previousWetShare = s.wetShares[0];
+            v.hasPreviousStep = true;
+        }
+
+        float sweep0 = v.previousSweep, share0 = v.previousWetShare;
+        double tangent0 = v.previousTangent;
+        for (int n = 0; n < hostFrames; ++n)
+        {
+            for (int j = 0; j < os; ++j)
+            {
+                const float w = (float) (j + 1) / (float) os;
+                const double wd = w;
+                const int e = n * os + j;
+                const float sweep = (1.0f - w) * sweep0 + w * s.sweeps[n];
+                const float d = std::max (0.1f, stagesF / (sweep * v.clockFactor));
+                delay.target = (float) ((double) d * v.sampleRate * 0.001);
+                f.delays[2 * e + lane] = delay.step();
+                f.wetShares[2 * e + lane] = (1.0f - w) * share0 + w * s.wetShares[n];
+                f.reversedTangents[2 * (reversedBase - e) + lane] = (1.0 - wd) * tangent0 + wd * s.tangents[n];
+            }
+            sweep0 = s.sweeps[n];
+            share0 = s.wetShares[n];
+            tangent0 = s.tangents[n];
+        }
+        v.previousSweep = sweep0;
+        v.previousWetShare = share0;
+        v.previousTangent = tangent0;
+    }
+
+    drawDither (v, f, lane, hostFrames * os);
+    c.delaySmoother = delay;
+}
+
+//==============================================================================
+// The audio path of one or two channels, a pipeline of turns (see the top of the file). Its
+// states and constants live in local vectors while a chunk runs, so they stay in registers.
+class AudioPipeline
+{
+public:
+    AudioPipeline (const std::array<BBDKernelView*, 2>& channelViews, int numChannels, float inGain, float outGain) noexcept
+        : views (channelViews), channels (numChannels), inputGain (inGain), outputGain (outGain)
+    {
+        for (size_t i = 0; i < onePoleFloats; ++i)
+        {
+            const auto slot = i / 2;
+            const auto* section = views[i % 2]->onePoles[slot];
+            onePole.g[i] = section->g;
+            onePole.inverse[i] = section->inverse;
+            onePole.highPass[i] = onePoleIsHighPass[slot] ? 1.0f : 0.0f;
+            onePole.state[i] = section->state;
+        }
+
+        for (size_t i = 0; i < stateVariableDoubles; ++i)
+        {
+            const auto slot = i / 2;
+            const bool real = slot < numStateVariableSlots;
+            // Padding lanes run a copy of the first section on silence.
+            const auto* f = views[i % 2]->stateVariables[real ? slot : 0];
+            stateVariable.k[i] = f->damping;
+            stateVariable.m0[i] = f->m0;
+            stateVariable.m1[i] = f->m1;
+            stateVariable.m2[i] = f->m2;
+            stateVariable.a1[i] = f->a1;
+            stateVariable.a2[i] = f->a2;
+            stateVariable.a3[i] = f->a3;
+            stateVariable.s1[i] = real ? f->s1 : 0.0;
+            stateVariable.s2[i] = real ? f->s2 : 0.0;
+            stateVariable.bp[i] = real ? f->bp : 0.0;
+            stateVariable.lp[i] = real ? f->lp : 0.0;
+        }
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto& v = *views[(size_t) c];
+            const float q = (float) v.levels * 0.5f - 1.0f;
+            quantiser.q[c] = q;
+            quantiser.limit[c] = BV_BBDChannel::roundHalfUp (q);
+            quantiser.mix[c] = v.quantiserMix;
+            quantiser.k8[c] = v.distortion / 8.0f;
+            quantiser.k16[c] = v.distortion / 16.0f;
+        }
+
+        std::fill (std::begin (buses.onePole), std::end (buses.onePole), 0.0f);
+        std::fill (std::begin (buses.stateVariable), std::end (buses.stateVariable), 0.0f);
+    }
+
+    // Writes the states back; the anti-alias sections also take the coefficients of the last
+    // frame's tangent, as design() leaves them.
+    void store (const double (&lastTangent)[2]) const noexcept
+    {
+        for (size_t i = 0; i < 2 * numOnePoleSlots; ++i)
+            if ((int) (i % 2) < channels)
+                views[i % 2]->onePoles[i / 2]->state = onePole.state[i];
+
+        for (size_t i = 0; i < 2 * numStateVariableSlots; ++i)
+        {
+            if ((int) (i % 2) >= channels)
+                continue;
+            auto* f = views[i % 2]->stateVariables[i / 2];
+            f->s1 = stateVariable.s1[i];
+            f->s2 = stateVariable.s2[i];
+            f->lp = stateVariable.lp[i];
+            if (i / 2 >= numAntiAliasSlots)
+            {
+                f->bp = stateVariable.bp[i];
+            }
+            else
+            {
+                // The anti-alias stages carry their last band-pass value unflushed: nothing
+                // reads it but the stored state.
+                f->bp = BV_SVFilter::flushTiny (stateVariable.bp[i]);
+                const double t = lastTangent[i % 2];
+                f->warp = t;
+                f->a1 = 1.0 / (1.0 + t * (t + f->damping));
+                f->a2 = t * f->a1;
+                f->a3 = t * f->a2;
+            }
+        }
+    }
+
+    HWY_ATTR void run (FrameScratch& f, int frames, int reversedBase, float* const* io) noexcept;
+
+private:
+    static constexpr size_t onePoleFloats = onePoleVectors * floatLanes;
+    static constexpr size_t stateVariableDoubles = stateVariableDoubleVectors * doubleLanes;
+
+    std::array<BBDKernelView*, 2> views;
+    int channels;
+    float inputGain, outputGain;
+
+    // Lane by lane: slot (stage) major, then left and right.
+    struct alignas (64)
+    {
+        float g[onePoleFloats], inverse[onePoleFloats], highPass[onePoleFloats], state[onePoleFloats];
+    } onePole;
+
+    struct alignas (64)
+    {
+        double k[stateVariableDoubles], m0[stateVariableDoubles], m1[stateVariableDoubles], m2[stateVariableDoubles];
+        double a1[stateVariableDoubles], a2[stateVariableDoubles], a3[stateVariableDoubles];
+        double s1[stateVariableDoubles], s2[stateVariableDoubles], bp[stateVariableDoubles], lp[stateVariableDoubles];
+    } stateVariable;
+
+    // The delay line's quantiser and saturation, left and right.
+    struct
+    {
+        float q[2], limit[2], mix[2], k8[2], k16[2];
+    } quantiser;
+
+    // What each stage receives next, carried from one chunk to the next.
+    struct alignas (64)
+    {
+        float onePole[onePoleFloats];
+        float stateVariable[stateVariableVectors * floatLanes];
+    } buses;
+};
+
+// (v + 0.1) - 0.1 with the float 0.1, as BV_SVFilter::flushTiny.
+HWY_ATTR inline VD flushTiny (VD v) noexcept
+{
+    const auto offset = hn::Set (DD(), (double) 0.1f);
+    return hn::Sub (hn::Add (v, offset), offset);
+}
+
+// A pair of floats from memory as a whole vector's worth of copies.
+HWY_ATTR inline VF broadcastPair (const float* pair) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, pair, sizeof (bits));
+    const hn::Repartition<std::uint64_t, DF> du;
+    return hn::BitCast (DF(), hn::Set (du, bits));
+}
+
+HWY_ATTR inline VF broadcastPair (VF2 pair) noexcept
+{
+    alignas (8) float lanes[2];
+    hn::Store (pair, DF2(), lanes);
+    return broadcastPair (lanes);
+}
+
+HWY_ATTR inline void storePair (VF vector, size_t slotInVector, float* pair) noexcept
+{
+    alignas (64) float lanes[floatLanes];
+    hn::Store (vector, DF(), lanes);
+    std::memcpy (pair, lanes + 2 * slotInVector, 2 * sizeof (float));
+}
+
+HWY_ATTR void AudioPipeline::run (FrameScratch& f, int frames, int reversedBase, float* const* io) noexcept
+{
+    const DF df;
+    const DD dd;
+    const DF2 d2;
+    const DHalf dh;
+    const DWide dw;
+
+    // States and constants into registers.
+    VF opBus[onePoleVectors], opState[onePoleVectors], opG[onePoleVectors], opInverse[onePoleVectors];
+    MF opHighPass[onePoleVectors];
+    for (size_t i = 0; i < onePoleVectors; ++i)
+    {
+        opBus[i] = hn::Load (df, buses.onePole + i * floatLanes);
+        opState[i] = hn::Load (df, onePole.state + i * floatLanes);
+        opG[i] = hn::Load (df, onePole.g + i * floatLanes);
+        opInverse[i] = hn::Load (df, onePole.inverse + i * floatLanes);
+        opHighPass[i] = hn::Gt (hn::Load (df, onePole.highPass + i * floatLanes), hn::Zero (df));
+    }
+
+    VF svBus[stateVariableVectors];
+    for (size_t i = 0; i < stateVariableVectors; ++i)
+        svBus[i] = hn::Load (df, buses.stateVariable + i * floatLanes);
+
+    constexpr size_t W = stateVariableDoubleVectors;
+    VD s1[W], s2[W], bp[W], lp[W], k[W], m0[W], m1[W], m2[W], a1Fixed[W], a2Fixed[W], a3Fixed[W];
+    for (size_t w = 0; w < W; ++w)
+    {
+        const auto lane = w * doubleLanes;
+        s1[w] = hn::Load (dd, stateVariable.s1 + lane);
+        s2[w] = hn::Load (dd, stateVariable.s2 + lane);
+        bp[w] = hn::Load (dd, stateVariable.bp + lane);
+        lp[w] = hn::Load (dd, stateVariable.lp + lane);
+        k[w] = hn::Load (dd, stateVariable.k + lane);
+        m0[w] = hn::Load (dd, stateVariable.m0 + lane);
+        m1[w] = hn::Load (dd, stateVariable.m1 + lane);
+        m2[w] = hn::Load (dd, stateVariable.m2 + lane);
+        a1Fixed[w] = hn::Load (dd, stateVariable.a1 + lane);
+        a2Fixed[w] = hn::Load (dd, stateVariable.a2 + lane);
+        a3Fixed[w] = hn::Load (dd, stateVariable.a3 + lane);
+    }
+
+    const auto q = hn::LoadU (d2, quantiser.q), limit = hn::LoadU (d2, quantiser.limit);
+    const auto mix = hn::LoadU (d2, quantiser.mix), k8 = hn::LoadU (d2, quantiser.k8), k16 = hn::LoadU (d2, quantiser.k16);
+    const auto cleanMix = hn::Sub (hn::Set (d2, 1.0f), mix);
+    const auto negativeLimit = hn::Neg (limit);
+    const auto inGainWide = hn::Set (df, inputGain);
+    const auto outGain = hn::Set (d2, outputGain);
+
+    const SlotShift shift;
+    const SlotMove preEmphasisToPreHP (preEmphasis, preHP), antiAlias3ToWriteHP (antiAlias3, writeHP);
+    const SlotMove inputHPToPreEmphasis (inputHP, preEmphasis), preLPBToAntiAlias0 (preLPB, antiAlias0);
+    const SlotMove blendToDeEmphasis (postLPB, deEmphasis);
+    const OnePoleActivity onePoleActive (onePoleOffsets);
+    const StateVariableActivity stateVariableActive (stateVariableOffsets);
+
+    float* const left = io[0];
+    float* const right = io[1];
+
+    // The delay lines. A mono channel's two lanes share its line: they read the same samples
+    // and write the same value to the same place.
+    struct Line
+    {
+        float* samples;
+        int size, writeIndex;
+    };
+    Line lines[2];
+    for (int c = 0; c < 2; ++c)
+        lines[c] = { views[(size_t) c]->line, (int) views[(size_t) c]->bufferSize, (int) views[(size_t) c]->writeIndex };
+
+    const auto firstSlot = slotMask (0);
+    const auto postHPSlot = slotMask (postHP % slotsPerVector);
+
+    // Inlined, so that the states above stay in registers.
+    const auto turn = [&] (int t, auto edge) HWY_ATTR __attribute__ ((always_inline)) {
+        constexpr bool Edge = decltype (edge)::value;
+        const auto active = [&] (int offset) { return ! Edge || (t - offset >= 0 && t - offset < frames); };
+
+        // New input into the first stage.
+        if (active (0))
+        {
+            // Left and right side by side in every pair of lanes (built in registers: a load
+            // from the two separate stores of a pair would wait for them to retire).
+            const auto x = hn::Mul (hn::InterleaveLower (df, hn::Set (df, left[t]), hn::Set (df, right[t])), inGainWide);
+            opBus[0] = hn::IfThenElse (firstSlot, x, opBus[0]);
+        }
+
+        // One-pole stages: lp = (state + g x) / (1 + g); a high-pass gives x - lp.
+        Bus<onePoleVectors> opOut;
+        for (size_t i = 0; i < onePoleVectors; ++i)
+        {
+            const auto x = opBus[i];
+            const auto lowPass = hn::Mul (hn::Add (opState[i], hn::Mul (opG[i], x)), opInverse[i]);
+            const auto next = hn::Sub (hn::Add (lowPass, lowPass), opState[i]);
+            opOut.v[i] = hn::IfThenElse (opHighPass[i], hn::Sub (x, lowPass), lowPass);
+            if constexpr (Edge)
+                opState[i] = hn::IfThenElse (onePoleActive.at (i, t, frames), next, opState[i]);
+            else
+                opState[i] = next;
+        }
+
+        // State-variable stages. The anti-alias ones take their frame's tangent and give their
+        // low-pass state (their band-pass and input weights are zero); the emphasis shelves
+        // keep their design.
+        Bus<stateVariableVectors> svOut;
+        const double* tangentRun = f.reversedTangents + 2 * (reversedBase - t + firstAntiAliasOffset);
+        for (size_t w = 0; w < W; ++w)
+        {
+            const bool isAntiAlias = w < antiAliasDoubleVectors;
+            const auto floats = svBus[w / 2];
+            const auto x = hn::PromoteTo (dw, (w % 2) == 0 ? hn::LowerHalf (dh, floats) : hn::UpperHalf (dh, floats));
+
+            VD a1 = a1Fixed[w], a2 = a2Fixed[w], a3 = a3Fixed[w];
+            if (isAntiAlias)
+            {
+                const auto one = hn::Set (dd, 1.0);
+                const auto g = hn::LoadU (dd, tangentRun + w * doubleLanes);
+                a1 = hn::Div (one, hn::Add (one, hn::Mul (g, hn::Add (g, k[w]))));
+                a2 = hn::Mul (g, a1);
+                a3 = hn::Mul (g, a2);
+            }
+
+            const auto d = hn::Sub (x, s2[w]);
+            const auto bpNew = hn::Add (hn::Mul (a1, s1[w]), hn::Mul (a2, d));
+            const auto lpNew = hn::Add (hn::Add (s2[w], hn::Mul (a2, s1[w])), hn::Mul (a3, d));
+            const auto s1Next = flushTiny (hn::Sub (hn::Add (bpNew, bpNew), s1[w]));
+            const auto s2Next = flushTiny (hn::Sub (hn::Add (lpNew, lpNew), s2[w]));
+            const auto bpNext = isAntiAlias ? bpNew : flushTiny (bpNew);
+            const auto lpNext = flushTiny (lpNew);
+            const auto out = isAntiAlias ? lpNext
+                                         : hn::Add (hn::Add (hn::Mul (m0[w], x), hn::Mul (m1[w], bpNext)), hn::Mul (m2[w], lpNext));
+
+            if constexpr (Edge)
+            {
+                const auto on = stateVariableActive.at (w, t, frames);
+                s1[w] = hn::IfThenElse (on, s1Next, s1[w]);
+                s2[w] = hn::IfThenElse (on, s2Next, s2[w]);
+                bp[w] = hn::IfThenElse (on, bpNext, bp[w]);
+                lp[w] = hn::IfThenElse (on, lpNext, lp[w]);
+            }
+            else
+            {
+                s1[w] = s1Next;
+                s2[w] = s2Next;
+                bp[w] = bpNext;
+                lp[w] = lpNext;
+            }
+
+            const auto narrow = hn::DemoteTo (dh, out);
+            svOut.v[w / 2] = (w % 2) == 0 ? hn::Combine (df, hn::Zero (dh), narrow)
+                                          : hn::Combine (df, narrow, hn::LowerHalf (dh, svOut.v[w / 2]));
+        }
+        for (size_t i = W / 2 + W % 2; i < stateVariableVectors; ++i)
+            svOut.v[i] = hn::Zero (df);
+
+        // The delay line, read before write, then the dithered quantiser and the chip's soft
+        // saturation; the result goes on to the post HP.
+        VF delayLineOut = hn::Zero (df);
+        if (active (delayLineOffset))
+        {
+            const int frame = t - delayLineOffset;
+            alignas (8) float w[2];
+            storePair (opOut.v[writeHP / slotsPerVector], writeHP % slotsPerVector, w);
+            float r[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& line = lines[c];
+                float pos = (float) line.writeIndex - f.delays[2 * frame + c];
+                if (pos < 0.0f)
+                    pos += (float) line.size;
+                const int i = (int) pos;
+                const float fraction = pos - (float) i;
+                const int j0 = i - 1 < 0 ? i - 1 + line.size : i - 1;
+                const int j1 = i >= line.size ? i - line.size : i;
+                r[c] = (1.0f - fraction) * line.samples[j0] + fraction * line.samples[j1];
+                line.samples[line.writeIndex] = w[c];
+                line.writeIndex = line.writeIndex + 1 < line.size ? line.writeIndex + 1 : 0;
+            }
+
+            const auto rv = hn::InterleaveLower (d2, hn::Set (d2, r[0]), hn::Set (d2, r[1]));
+            const auto x = hn::Mul (q, hn::Add (rv, hn::LoadU (d2, f.dithers + 2 * frame)));
+            const auto lower = hn::Floor (x);
+            const auto unclamped = hn::IfThenElse (hn::Lt (hn::Sub (x, lower), hn::Set (d2, 0.5f)), lower, hn::Ceil (x));
+            const auto U = hn::IfThenElse (hn::Lt (unclamped, negativeLimit), negativeLimit,
+                                           hn::IfThenElse (hn::Gt (unclamped, limit), limit, unclamped));
+            const auto value = hn::Add (hn::Mul (mix, hn::Div (U, q)), hn::Mul (cleanMix, rv));
+            const auto square = hn::Mul (value, value);
+            const auto saturated = hn::Sub (hn::Sub (value, hn::Mul (k8, square)), hn::Mul (k16, hn::Mul (square, value)));
+            delayLineOut = broadcastPair (saturated);
+        }
+
+        // The wet path blended with the engine's dry signal, in the post LP B's own lanes.
+        Bus<onePoleVectors> blended = opOut;
+        if (active (blendOffset))
+        {
+            const int frame = t - blendOffset;
+            constexpr auto vector = postLPB / slotsPerVector;
+            const auto share = broadcastPair (f.wetShares + 2 * frame);
+            const auto dry = broadcastPair (f.drys + 2 * frame);
+            blended.v[vector] = hn::Add (hn::Mul (opOut.v[vector], share), hn::Mul (dry, hn::Sub (hn::Set (df, 1.0f), share)));
+        }
+
+        if (active (dryOffset))
+            storePair (svOut.v[preEmphasis / slotsPerVector], preEmphasis % slotsPerVector, f.drys + 2 * (t - dryOffset));
+
+        if (active (lastOffset))
+        {
+            alignas (8) float pair[2];
+            storePair (svOut.v[deEmphasis / slotsPerVector], deEmphasis % slotsPerVector, pair);
+            alignas (8) float out[2];
+            hn::Store (hn::Mul (hn::Mul (hn::Load (d2, pair), hn::Set (d2, 2.0f)), outGain), d2, out);
+            const int frame = t - lastOffset;
+            right[frame] = out[1];
+            left[frame] = out[0];
+        }
+
+        // Every output one stage on.
+        Bus<onePoleVectors> opNext = shift.apply (opOut);
+        Bus<stateVariableVectors> svNext = shift.apply (svOut);
+        preEmphasisToPreHP.apply (svOut, opNext);
+        antiAlias3ToWriteHP.apply (svOut, opNext);
+        inputHPToPreEmphasis.apply (opOut, svNext);
+        preLPBToAntiAlias0.apply (opOut, svNext);
+        blendToDeEmphasis.apply (blended, svNext);
+        opNext.v[postHP / slotsPerVector] = hn::IfThenElse (postHPSlot, delayLineOut, opNext.v[postHP / slotsPerVector]);
+        for (size_t i = 0; i < onePoleVectors; ++i)
+            opBus[i] = opNext.v[i];
+        for (size_t i = 0; i < stateVariableVectors; ++i)
+            svBus[i] = svNext.v[i];
+    };
+
+    const int turns = frames + lastOffset;
+    int t = 0;
+    for (; t < std::min (lastOffset, turns); ++t)
+        turn (t, std::true_type());
+    for (; t < frames; ++t)
+        turn (t, std::false_type());
+    for (; t < turns; ++t)
+        turn (t, std::true_type());
+
+    // Back from registers.
+    for (int c = 0; c < channels; ++c)
+        views[(size_t) c]->writeIndex = (std::uint32_t) lines[c].writeIndex;
+    for (size_t i = 0; i < onePoleVectors; ++i)
+    {
+        hn::Store (opBus[i], df, buses.onePole + i * floatLanes);
+        hn::Store (opState[i], df, onePole.state + i * floatLanes);
+    }
+    for (size_t i = 0; i < stateVariableVectors; ++i)
+        hn::Store (svBus[i], df, buses.stateVariable + i * floatLanes);
+    for (size_t w = 0; w < W; ++w)
+    {
+        const auto lane = w * doubleLanes;
+        hn::Store (s1[w], dd, stateVariable.s1 + lane);
+        hn::Store (s2[w], dd, stateVariable.s2 + lane);
+        hn::Store (bp[w], dd, stateVariable.bp + lane);
+        hn::Store (lp[w], dd, stateVariable.lp + lane);
+    }
+}
+
+//==============================================================================
+HWY_ATTR void ProcessBlockImpl (BV_BBDChannel& left, BV_BBDChannel* right, float* leftData, float* rightData,
+                                int numSamples, float inputGain, float outputGain, int passes)
+{
+    if (numSamples <= 0 || left.getBufferSize() == 0 || (right != nullptr && right->getBufferSize() == 0))
+        return;
+
+    BBDKernelView leftView (left);
+    // A mono channel runs in both lanes; only the left lane is stored back.
+    BV_BBDChannel& rightChannel = right != nullptr ? *right : left;
+    BBDKernelView rightView (rightChannel);
+    const int channels = right != nullptr ? 2 : 1;
+    const std::array<BBDKernelView*, 2> views { &leftView, &rightView };
+    float* rightIo = right != nullptr ? rightData : leftData;
+
+    const int os = left.getOversampling();
+
+    ChannelScratch scratch[2];
+    FrameScratch frameScratch;
+    std::fill (std::begin (frameScratch.reversedTangents), std::end (frameScratch.reversedTangents), 0.0);
+
+    AudioPipeline pipeline (views, channels, inputGain, outputGain);
+
+    double lastTangent[2] = { leftView.stateVariables[antiAlias0]->warp, rightView.stateVariables[antiAlias0]->warp };
+
+    for (int start = 0; start < numSamples; start += chunkFrames)
+    {
+        const int frames = std::min (chunkFrames, numSamples - start);
+        const int hostFrames = frames / os;
+        const int reversedBase = FrameScratch::tangentPadding + frames - 1;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto& v = *views[(size_t) c];
+            stepModulation (v, scratch[c], hostFrames);
+            // An oversampled channel reads its oscillator where the frame's last engine sample is.
+            sweepAndCorner (v, scratch[c], hostFrames, v.channel.oscillator.phaseIncrement * (double) (os - 1) / (double) os);
+        }
+        if (passes == (int) BV_BBDChannel::Passes::modulation)
+            continue;
+
+        for (int c = 0; c < channels; ++c)
+            tangentsInPlace (scratch[c].tangents, hostFrames);
+        if (passes == (int) BV_BBDChannel::Passes::modulationAndTangents)
+            continue;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            engineRateValues (*views[(size_t) c], scratch[c], frameScratch, c, hostFrames, reversedBase);
+            if (hostFrames > 0)
+                lastTangent[c] = scratch[c].tangents[hostFrames - 1];
+        }
+        if (channels == 1)
+        {
+            for (int e = 0; e < frames; ++e)
+            {
+                frameScratch.delays[2 * e + 1] = frameScratch.delays[2 * e];
+                frameScratch.dithers[2 * e + 1] = frameScratch.dithers[2 * e];
+                frameScratch.wetShares[2 * e + 1] = frameScratch.wetShares[2 * e];
+                frameScratch.reversedTangents[2 * (reversedBase - e) + 1] = frameScratch.reversedTangents[2 * (reversedBase - e)];
+            }
+            lastTangent[1] = lastTangent[0];
+        }
+
+        float* io[2] = { leftData + start, rightIo + start };
+        pipeline.run (frameScratch, frames, reversedBase, io);
+    }
+
+    if (passes != (int) BV_BBDChannel::Passes::all)
+        return;
+
+    pipeline.store (lastTangent);
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace brevane
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace brevane
+{
+HWY_EXPORT (ProcessBlockImpl);
+
+void BV_BBDChannel::processBlock (BV_BBDChannel& left, BV_BBDChannel* right, float* leftData, float* rightData,
+                                  int numSamples, float inputGain, float outputGain, Passes passes) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (ProcessBlockImpl) (left, right, leftData, rightData, numSamples, inputGain, outputGain, (int) passes);
+}
+} // namespace brevane
+#endif
