@@ -22,6 +22,10 @@ void VessmorAudioProcessor::prepareEngine (double engineRate)
     powerSmoother.setTimeConstant (0.01f, (float) lastSampleRate);
     mixSmoother.setTimeConstant (0.01f, (float) engineRate);
     snapSmoothersPending = true;
+
+    // A prepare puts the oscillators back to 1 Hz. The change that asked for it may already
+    // have been taken by an update for the old mode, so every prepare asks for a full one.
+    parametersChanged = true;
 }
 
 void VessmorAudioProcessor::reserveEngineMemory (double hostRate)
