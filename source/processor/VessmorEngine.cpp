@@ -86,7 +86,7 @@ void VessmorAudioProcessor::lockOscillatorsTo (double quarterNotes) noexcept
     // Each cycle of the division starts on the beat grid, so a passage sounds the same on
     // every playback.
     constexpr auto tableSize = (double) BV_QuadratureOsc::tableSize;
-    const auto cycles = quarterNotes / (double) syncBeats[(size_t) syncIndex.load (std::memory_order_relaxed)];
+    const auto cycles = quarterNotes / syncBeats[(size_t) syncIndex.load (std::memory_order_relaxed)];
     const auto left = (cycles - std::floor (cycles)) * tableSize;
     auto right = left + (double) spreadPhase (normalised (*parameters[kSpread]));
 
@@ -125,7 +125,7 @@ void VessmorAudioProcessor::updateEngineParameters()
         {
             channel.rateScale = rateScale;
             channel.depthScaleSmoother.setTarget (depthScale);
-            channel.oscillator.setRate (synced ? syncedRateHz (syncTempoBpm, (double) syncBeats[(size_t) division])
+            channel.oscillator.setRate (synced ? syncedRateHz (syncTempoBpm, syncBeats[(size_t) division])
                                                : (double) freeRunningRateHz (rate, channel.rateScale));
             channel.depthSmoother.setTarget (swing);
             channel.blendSmoother.setTarget (wetShare);
