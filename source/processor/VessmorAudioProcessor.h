@@ -127,11 +127,19 @@ public:
     double getLastSampleRate() const noexcept { return lastSampleRate; }
 
 private:
+    // Clears the output channels beyond the input and copies a mono input to the right; false
+    // before the first prepare.
+    bool takeHostBlock (juce::AudioBuffer<float>& buffer) const noexcept;
+    template <typename PieceFunction>
+    void forEachPiece (juce::AudioBuffer<float>& buffer, PieceFunction&& processPieceAt);
     void processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent, double songPosition);
+    void bypassPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent) noexcept;
+    void silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void mixAndSwitch (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
     // Two engine channels for a stereo output, whatever the input.
     int engineChannelCount() const noexcept;
+    int engineChannelsFor (const juce::AudioBuffer<float>& buffer) const noexcept;
     // Copies a mono input to the right of a stereo output; returns the channels holding input.
     int spreadMonoInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void mixOversampled (juce::dsp::AudioBlock<float> wet) noexcept;
