@@ -6,6 +6,8 @@
 #include "dsp/BV_FiniteGuard.h"
 #include "editor/VessmorAudioProcessorEditor.h"
 
+#include <algorithm>
+
 using namespace brevane;
 
 VessmorAudioProcessor::VessmorAudioProcessor()
@@ -75,6 +77,9 @@ void VessmorAudioProcessor::deliverHostNotifications()
 
     if (parameterInfoChanged.exchange (false))
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+
+    if (programChangePending.exchange (false))
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 //==============================================================================
@@ -518,6 +523,7 @@ void VessmorAudioProcessor::writeStateDocument (juce::XmlElement& element, Docum
         element.setAttribute ("newCurrentWidth", newCurrentWidth.load());
         element.setAttribute ("newCurrentHeight", newCurrentHeight.load());
         element.setAttribute ("isHQ", state::formatDouble (parameters[kHQ]->getValue()));
+        element.setAttribute ("program", currentProgram.load());
     }
 }
 
@@ -551,6 +557,8 @@ void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element,
             parameter->setValueNotifyingHost ((float) v);
     }
 
+    followProgram (form == DocumentForm::hostState ? programOfHostState (element) : programApplying (element));
+
     // A restored project starts at its values, and its host knows the latency before it plays
     // (hosts restore off the audio thread). A preset chosen while playing glides to its sound.
     if (form == DocumentForm::hostState)
@@ -582,11 +590,66 @@ void VessmorAudioProcessor::setCurrentProgram (int index)
     {
         applyStateDocument (*element, DocumentForm::presetFile);
         setCurrentPresetName (bank[(size_t) index].name);
-        currentProgram = index;
+        followProgram (index);
         if (settings != nullptr)
             settings->presetModified = false;
         ++programChanges;
     }
+}
+
+int VessmorAudioProcessor::programApplying (const juce::XmlElement& element) const
+{
+    const auto& bank = factory::programs();
+    const auto name = element.getStringAttribute ("presetName");
+
+    for (size_t i = 0; i < bank.size(); ++i)
+    {
+        if (bank[i].name != name)
+            continue;
+
+        const auto program = juce::parseXML (bank[i].documentText);
+        if (program == nullptr)
+            continue;
+
+        const auto appliesAlike = std::all_of (parameters.begin(), parameters.end(), [&] (const Parameter* parameter)
+        {
+            const auto attribute = state::attributeNameFor (parameter->getName (0));
+            const auto valueIn = [&] (const juce::XmlElement& document)
+            {
+                return (float) state::readFiniteDouble (document, attribute, parameter->getDefaultValue());
+            };
+            return attribute == "HQ" || valueIn (element) == valueIn (*program);
+        });
+
+        if (appliesAlike)
+            return (int) i;
+    }
+
+    return noProgram;
+}
+
+int VessmorAudioProcessor::programOfHostState (const juce::XmlElement& element) const
+{
+    // States saved before the program was stored: theirs is the one their values are.
+    if (! element.hasAttribute ("program"))
+        return programApplying (element);
+
+    const auto text = element.getStringAttribute ("program");
+    const auto program = text.getIntValue();
+    const auto numPrograms = (int) factory::programs().size();
+    if (text == juce::String (program) && (program == noProgram || juce::isPositiveAndBelow (program, numPrograms)))
+        return program;
+
+    juce::Logger::writeToLog ("Host state: the program \"" + text + "\" is not one of the " + juce::String (numPrograms)
+                              + " programs; it is taken from the state's values instead");
+    return programApplying (element);
+}
+
+void VessmorAudioProcessor::followProgram (int program) noexcept
+{
+    // Hosts show the program as a value within the bank; there is none to show for noProgram.
+    if (currentProgram.exchange (program) != program && program != noProgram)
+        programChangePending = true;
 }
 
 void VessmorAudioProcessor::loadPresetFile (const juce::String& path)
