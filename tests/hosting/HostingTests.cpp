@@ -300,20 +300,25 @@ int hostIndexOf (juce::AudioPluginInstance& plugin, const juce::String& programN
 // the current program, and choosing another one, "00 - INIT" included, applies it.
 TEST_P (Wrapper, TheChosenProgramSurvivesSaveAndRestore)
 {
-    const auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };
-    plugin->setCurrentProgram (hostIndexOf (*plugin, "05 - True Vibrato"));
-    pump();
-    const auto saved = productDocumentIn (*plugin);
-    ASSERT_NE (saved, nullptr);
-    EXPECT_EQ (saved->getStringAttribute ("presetName"), "05 - True Vibrato");
-    EXPECT_EQ (saved->getIntAttribute ("program", -2), 5);
+    // Chooses a program in the host; what the plug-in then saves is that program's sound.
+    const auto choose = [] (juce::AudioPluginInstance& instance, const char* name, int program, double depth)
+    {
+        instance.setCurrentProgram (hostIndexOf (instance, name));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        const auto saved = productDocumentIn (instance);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("presetName"), name);
+        EXPECT_EQ (saved->getIntAttribute ("program", -2), program);
+        EXPECT_NEAR (saved->getDoubleAttribute ("Depth"), depth, 1.0e-6);
+    };
+    choose (*plugin, "05 - True Vibrato", 5, 0.4);
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     auto reopened = loadPlugin (*format, GetParam());
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (state.getData(), (int) state.getSize());
-    pump();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     const auto restored = productDocumentIn (*reopened);
     ASSERT_NE (restored, nullptr);
@@ -321,13 +326,7 @@ TEST_P (Wrapper, TheChosenProgramSurvivesSaveAndRestore)
     if (std::string (GetParam()) == "VST3")
         EXPECT_EQ (reopened->getCurrentProgram(), 5) << "the host's program selector";
 
-    reopened->setCurrentProgram (hostIndexOf (*reopened, "00 - INIT"));
-    pump();
-    const auto chosen = productDocumentIn (*reopened);
-    ASSERT_NE (chosen, nullptr);
-    EXPECT_EQ (chosen->getStringAttribute ("presetName"), "00 - INIT");
-    EXPECT_EQ (chosen->getIntAttribute ("program", -2), 0);
-    EXPECT_NEAR (chosen->getDoubleAttribute ("Depth"), 0.5, 1.0e-6);
+    choose (*reopened, "00 - INIT", 0, 0.5);
 }
 
 TEST_P (Wrapper, StateRoundTripsThroughTheWrapper)
