@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace brevane;
@@ -239,6 +238,7 @@ TEST_F (StandInOpener, RunsInItsOwnSessionAndTheReaperThreadCollectsIt)
     const auto seen = waitForCalls (1);
     ASSERT_EQ (seen.size(), 1u);
     EXPECT_FALSE (calls.getChildFile (seen[0].pid + ".done").exists());
+    EXPECT_EQ (seen[0].parent, (int) ::getpid()) << "started by us, so ours to collect";
     EXPECT_GT (seen[0].session, 0);
     EXPECT_NE (seen[0].session, (int) ::getsid (0)) << "a session of its own";
     EXPECT_EQ (seen[0].streams, "/dev/null /dev/null /dev/null");
