@@ -10,11 +10,12 @@ namespace brevane
 
 inline constexpr int numSyncDivisions = 27;
 
-// Beats per LFO cycle of each tempo division, longest first. The triplets are the truncated
-// decimals of the original table, and "1/1t" is 1.666 so the list keeps falling.
-inline constexpr std::array<float, numSyncDivisions> syncBeats {
-    128.0f, 64.0f, 32.0f, 28.0f, 24.0f, 20.0f, 16.0f, 12.0f, 8.0f, 6.0f, 4.0f, 3.0f, 2.0f, 1.666f,
-    1.5f, 1.333f, 1.0f, 0.75f, 0.666f, 0.5f, 0.375f, 0.333f, 0.25f, 0.1875f, 0.1666f, 0.125f, 0.08333f
+// Quarter-note beats per LFO cycle of each tempo division, longest first. The triplets are
+// exact thirds: a rounded one drifts off the beat grid as the song goes on. "1/1t" is 5/3 so
+// the list keeps falling.
+inline constexpr std::array<double, numSyncDivisions> syncBeats {
+    128.0, 64.0, 32.0, 28.0, 24.0, 20.0, 16.0, 12.0, 8.0, 6.0, 4.0, 3.0, 2.0, 5.0 / 3.0,
+    1.5, 4.0 / 3.0, 1.0, 0.75, 2.0 / 3.0, 0.5, 0.375, 1.0 / 3.0, 0.25, 0.1875, 1.0 / 6.0, 0.125, 1.0 / 12.0
 };
 
 inline constexpr const char* syncDivisionList =

@@ -2,15 +2,23 @@
 #include "BV_WebAddress.h"
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <algorithm>
  #include <cerrno>
+ #include <chrono>
+ #include <condition_variable>
  #include <csignal>
  #include <fcntl.h>
+ #include <mutex>
+ #include <spawn.h>
  #include <string>
- #include <sys/resource.h>
  #include <sys/stat.h>
  #include <sys/wait.h>
+ #include <system_error>
+ #include <thread>
  #include <unistd.h>
  #include <vector>
+
+extern char** environ;
 #endif
 
 namespace brevane::desktop
@@ -42,46 +50,83 @@ namespace
         return {};
     }
 
-    // In the forked child: async-signal-safe calls only.
-    void closeDescriptorsAbove (int lowest, int keep, int limit)
+    // Collects the programs we started once they end, away from the thread that started them:
+    // an opener may stay as long as the browser it started. It polls rather than blocking in
+    // waitpid, so that it can be stopped and joined before the plug-in's code is unloaded; a
+    // program still running then is left to the host.
+    class ChildReaper
     {
-       #if JUCE_LINUX
-        if ((keep <= lowest || ::close_range ((unsigned) lowest, (unsigned) keep - 1, 0) == 0)
-            && ::close_range ((unsigned) juce::jmax (lowest, keep + 1), ~0u, 0) == 0)
-            return;
-       #endif
-
-        for (int fd = lowest; fd < limit; ++fd)
-            if (fd != keep)
-                ::close (fd);
-    }
-
-    [[noreturn]] void execInGrandchild (const char* path, char* const* argv, int devNull, int report, int descriptorLimit)
-    {
-        if (devNull >= 0)
+    public:
+        static ChildReaper& instance()
         {
-            ::dup2 (devNull, STDIN_FILENO);
-            ::dup2 (devNull, STDOUT_FILENO);
-            ::dup2 (devNull, STDERR_FILENO);
+            static ChildReaper reaper;
+            return reaper;
         }
 
-        // The host's sockets, devices and files are none of the browser's business. The report
-        // pipe stays: exec closes it, which tells the parent that the program is running.
-        closeDescriptorsAbove (STDERR_FILENO + 1, report, descriptorLimit);
+        void adopt (pid_t child)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            children.push_back (child);
+            if (polling)
+                return;
 
-        // Signals the host blocks or ignores would stay blocked or ignored in the program.
-        sigset_t none;
-        sigemptyset (&none);
-        ::sigprocmask (SIG_SETMASK, &none, nullptr);
-        for (int s = 1; s < NSIG; ++s)
-            ::signal (s, SIG_DFL);
+            if (worker.joinable())
+                worker.join(); // it has finished: it stops polling only on its way out
 
-        ::execv (path, argv);
+            try
+            {
+                worker = std::thread ([this] { run(); });
+                polling = true;
+            }
+            catch (const std::system_error&)
+            {
+                juce::Logger::writeToLog ("Desktop: no thread to collect the started program; it stays until the host ends");
+                children.clear();
+            }
+        }
 
-        const int error = errno;
-        [[maybe_unused]] const auto ignored = ::write (report, &error, sizeof (error));
-        ::_exit (127);
-    }
+        ~ChildReaper()
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                stopping = true;
+            }
+            wake.notify_all();
+            if (worker.joinable())
+                worker.join();
+        }
+
+    private:
+        ChildReaper() = default;
+
+        void run()
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            while (! stopping)
+            {
+                // Done with a child once it is collected, or when it is no longer ours to
+                // collect (a host's own SIGCHLD handler may have taken it).
+                children.erase (std::remove_if (children.begin(), children.end(), [] (pid_t child)
+                                                {
+                                                    const auto result = ::waitpid (child, nullptr, WNOHANG);
+                                                    return result == child || (result < 0 && errno != EINTR);
+                                                }),
+                                children.end());
+
+                if (children.empty())
+                    break;
+
+                wake.wait_for (lock, std::chrono::milliseconds (100), [this] { return stopping; });
+            }
+            polling = false;
+        }
+
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::vector<pid_t> children;
+        bool polling = false, stopping = false;
+        std::thread worker;
+    };
 }
 
 bool startDetached (const juce::String& program, const juce::StringArray& arguments)
@@ -90,8 +135,6 @@ bool startDetached (const juce::String& program, const juce::StringArray& argume
     if (executable.isEmpty())
         return false;
 
-    // Everything the children need is made before the fork: a forked copy of a process with
-    // other threads may not allocate.
     const std::string path = executable.toStdString();
     std::vector<std::string> strings { program.toStdString() };
     for (const auto& argument : arguments)
@@ -102,50 +145,42 @@ bool startDetached (const juce::String& program, const juce::StringArray& argume
         argv.push_back (s.data());
     argv.push_back (nullptr);
 
-    rlimit files {};
-    const int descriptorLimit = ::getrlimit (RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
-                                    ? (int) juce::jmin<rlim_t> (files.rlim_cur, 1 << 16) : 1 << 16;
-
-    int report[2] = { -1, -1 };
-    if (::pipe2 (report, O_CLOEXEC) != 0)
+    // posix_spawn, not fork: a forked copy of a host full of threads runs every library's fork
+    // handlers, and the call returns as soon as the program runs (or could not be started).
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (::posix_spawn_file_actions_init (&actions) != 0)
         return false;
-
-    const int devNull = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
-
-    const auto child = ::fork();
-    if (child == 0)
+    if (::posix_spawnattr_init (&attributes) != 0)
     {
-        ::close (report[0]);
-        ::setsid();
-
-        const auto grandchild = ::fork();
-        if (grandchild == 0)
-            execInGrandchild (path.c_str(), argv.data(), devNull, report[1], descriptorLimit);
-
-        ::_exit (grandchild < 0 ? 1 : 0);
+        ::posix_spawn_file_actions_destroy (&actions);
+        return false;
     }
 
-    ::close (report[1]);
-    if (devNull >= 0)
-        ::close (devNull);
+    // Its standard streams on /dev/null and none of the host's other descriptors; a session
+    // of its own; the signal mask and dispositions of a fresh program, not the ones the host
+    // blocks or ignores.
+    sigset_t noSignals, allSignals;
+    sigemptyset (&noSignals);
+    sigfillset (&allSignals);
+    const bool prepared = ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0) == 0
+                          && ::posix_spawn_file_actions_adddup2 (&actions, STDIN_FILENO, STDOUT_FILENO) == 0
+                          && ::posix_spawn_file_actions_adddup2 (&actions, STDIN_FILENO, STDERR_FILENO) == 0
+                          && ::posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1) == 0
+                          && ::posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK
+                                                                          | POSIX_SPAWN_SETSIGDEF) == 0
+                          && ::posix_spawnattr_setsigmask (&attributes, &noSignals) == 0
+                          && ::posix_spawnattr_setsigdefault (&attributes, &allSignals) == 0;
 
-    bool started = false;
+    pid_t child = -1;
+    const bool started = prepared && ::posix_spawn (&child, path.c_str(), &actions, &attributes, argv.data(), environ) == 0;
 
-    if (child > 0)
-    {
-        // The middle process ends at once; reaping it is the only wait.
-        int status = 0;
-        while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+    ::posix_spawnattr_destroy (&attributes);
+    ::posix_spawn_file_actions_destroy (&actions);
 
-        // End of file: exec closed the pipe. Four bytes: exec failed with that errno.
-        int error = 0;
-        ssize_t n = 0;
-        do { n = ::read (report[0], &error, sizeof (error)); } while (n < 0 && errno == EINTR);
+    if (started)
+        ChildReaper::instance().adopt (child);
 
-        started = n == 0 && WIFEXITED (status) && WEXITSTATUS (status) == 0;
-    }
-
-    ::close (report[0]);
     return started;
 }
 #endif

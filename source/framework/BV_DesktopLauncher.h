@@ -18,9 +18,9 @@ bool openFolder (const juce::File& folder);
 
 #if JUCE_LINUX || JUCE_BSD
 // Starts the program (found on PATH) with exactly these arguments, no shell in between, with
-// its input and output on /dev/null and none of our other descriptors. It runs in a session of
-// its own, as a grandchild that init adopts: nobody waits for it, and it never lingers as our
-// zombie. True once it is running, false when it could not be started.
+// its input and output on /dev/null and none of our other descriptors, in a session of its
+// own. Nobody waits for it: a reaper thread collects it when it ends, so it never lingers as
+// our zombie. True once it is running, false when it could not be started.
 bool startDetached (const juce::String& program, const juce::StringArray& arguments);
 #endif
 

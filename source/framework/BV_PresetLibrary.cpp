@@ -502,6 +502,8 @@ void BV_PresetLibrary::randomise (juce::Random& random)
             parameter->setValueNotifyingHost (value);
     }
 
+    // No program is the current one now: the host applies whichever is chosen next.
+    processor.currentProgram = VessmorAudioProcessor::noProgram;
     markModified();
 }
 

@@ -6,6 +6,8 @@
 #include "dsp/BV_FiniteGuard.h"
 #include "editor/VessmorAudioProcessorEditor.h"
 
+#include <algorithm>
+
 using namespace brevane;
 
 VessmorAudioProcessor::VessmorAudioProcessor()
@@ -76,6 +78,9 @@ void VessmorAudioProcessor::deliverHostNotifications()
 
     if (parameterInfoChanged.exchange (false))
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+
+    if (programChangePending.exchange (false))
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 //==============================================================================
@@ -211,13 +216,41 @@ void VessmorAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 }
 
 //==============================================================================
-void VessmorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+bool VessmorAudioProcessor::takeHostBlock (juce::AudioBuffer<float>& buffer) const noexcept
 {
-    if (buffer.hasBeenCleared())
-        return;
-
     for (int ch = spreadMonoInput (buffer); ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
+
+    // Nothing is sized before the first prepare: leave the audio as it is.
+    return preparedBlockSize > 0 && buffer.getNumChannels() > 0;
+}
+
+template <typename PieceFunction>
+void VessmorAudioProcessor::forEachPiece (juce::AudioBuffer<float>& buffer, PieceFunction&& processPieceAt)
+{
+    // Hosts may hand over more samples than they announced; run such blocks in prepared-size
+    // pieces so every buffer stays within what prepareToPlay allocated.
+    const auto numSamples = buffer.getNumSamples();
+    int start = 0;
+    do
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        processPieceAt (piece, start);
+        start += length;
+    }
+    while (start < numSamples);
+}
+
+void VessmorAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (! takeHostBlock (buffer))
+        return;
+
+    const bool inputIsSilent = buffer.hasBeenCleared();
+    forEachPiece (buffer, [this, inputIsSilent] (juce::AudioBuffer<float>& piece, int) { bypassPiece (piece, inputIsSilent); });
 }
 
 void VessmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -225,35 +258,72 @@ void VessmorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // Flush denormals for the whole chain, so the crossfades settle to exact values.
     const juce::ScopedNoDenormals noDenormals;
 
-    const auto totalOut = getTotalNumOutputChannels();
-    const auto numChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
-
-    for (int ch = spreadMonoInput (buffer); ch < juce::jmin (totalOut, numChannels); ++ch)
-        buffer.clear (ch, 0, numSamples);
-
-    // Nothing is sized before the first prepare: leave the audio as it is.
-    if (preparedBlockSize == 0 || numChannels == 0)
+    if (! takeHostBlock (buffer))
         return;
 
     refreshTempoFromHost();
 
-    // Hosts may hand over more samples than they announced; run such blocks in prepared-size
-    // pieces so every buffer stays within what prepareToPlay allocated.
     const bool inputIsSilent = buffer.hasBeenCleared();
     const auto quarterNotesPerSample = syncTempoBpm / (60.0 * lastSampleRate);
-    int start = 0;
-    do
+    forEachPiece (buffer, [&] (juce::AudioBuffer<float>& piece, int start)
     {
-        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
         const auto songPosition = blockSongPosition >= 0.0 ? blockSongPosition + start * quarterNotesPerSample : -1.0;
         processPiece (piece, inputIsSilent, songPosition);
-        start += length;
-    }
-    while (start < numSamples);
+    });
 }
 
+int VessmorAudioProcessor::engineChannelsFor (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    return engineChannelCount() == 2 && buffer.getNumChannels() >= 2 ? 2 : 1;
+}
+
+void VessmorAudioProcessor::silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    // A non-finite input sample becomes silence before anything can keep it.
+    for (int ch = 0; ch < numChannels; ++ch)
+        if (! dsp::allFinite (buffer.getReadPointer (ch), buffer.getNumSamples()))
+            dsp::zeroNonFinite (buffer.getWritePointer (ch), buffer.getNumSamples());
+}
+
+void VessmorAudioProcessor::bypassPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent) noexcept
+{
+    // Bypassed, the pedal sounds as with POWER off: the input, delayed by the latency the host
+    // compensates, so bypassing never shifts the track. The dry line and the oversampler keep
+    // taking the input, so lifting the bypass carries on without a seam. HQ may be switched
+    // meanwhile, which changes that latency here as it does while playing.
+    updateEngineParameters();
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = engineChannelsFor (buffer);
+    if (! inputIsSilent)
+        silenceNonFiniteInput (buffer, numChannels);
+
+    if (! hqActive.load (std::memory_order_relaxed))
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            dryDelay[(size_t) ch].push (buffer.getReadPointer (ch), numSamples);
+        return;
+    }
+
+    dryBuffer.setSize (numChannels, numSamples, false, false, true);
+    for (int ch = 0; ch < numChannels; ++ch)
+        dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+    juce::dsp::AudioBlock<float> filtered (dryBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
+    oversampler.processSamplesUp (filtered);
+    oversampler.processSamplesDown (filtered);
+
+    const auto latency = getEngineLatency();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& history = dryDelay[(size_t) ch];
+        auto* io = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            history.push (io[i]);
+            io[i] = history.delayed (latency);
+        }
+    }
+}
 
 void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent, double songPosition)
 {
@@ -264,12 +334,8 @@ void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool
 
     const auto numSamples = buffer.getNumSamples();
     const auto dryChannels = juce::jmin (buffer.getNumChannels(), 2);
-
-    // A non-finite input sample becomes silence before anything can keep it.
     if (! inputIsSilent)
-        for (int ch = 0; ch < dryChannels; ++ch)
-            if (! dsp::allFinite (buffer.getReadPointer (ch), numSamples))
-                dsp::zeroNonFinite (buffer.getWritePointer (ch), numSamples);
+        silenceNonFiniteInput (buffer, dryChannels);
 
     dryBuffer.setSize (dryChannels, numSamples, false, false, true);
     meterBuffer.setSize (dryChannels, numSamples, false, false, true);
@@ -288,8 +354,8 @@ void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool
     }
     inputMeter.measureBlock (meterBuffer);
 
-    const bool stereo = engineChannelCount() == 2 && dryChannels == 2;
-    const auto engineChannels = stereo ? 2 : 1;
+    const auto engineChannels = engineChannelsFor (buffer);
+    const bool stereo = engineChannels == 2;
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) engineChannels, (size_t) numSamples);
 
     if (hqActive.load (std::memory_order_relaxed))
@@ -459,6 +525,7 @@ void VessmorAudioProcessor::writeStateDocument (juce::XmlElement& element, Docum
         element.setAttribute ("newCurrentWidth", newCurrentWidth.load());
         element.setAttribute ("newCurrentHeight", newCurrentHeight.load());
         element.setAttribute ("isHQ", state::formatDouble (parameters[kHQ]->getValue()));
+        element.setAttribute ("program", currentProgram.load());
     }
 }
 
@@ -492,6 +559,8 @@ void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element,
             parameter->setValueNotifyingHost ((float) v);
     }
 
+    followProgram (form == DocumentForm::hostState ? programOfHostState (element) : programApplying (element));
+
     // A restored project starts at its values, and its host knows the latency before it plays
     // (hosts restore off the audio thread). A preset chosen while playing glides to its sound.
     if (form == DocumentForm::hostState)
@@ -523,11 +592,66 @@ void VessmorAudioProcessor::setCurrentProgram (int index)
     {
         applyStateDocument (*element, DocumentForm::presetFile);
         setCurrentPresetName (bank[(size_t) index].name);
-        currentProgram = index;
+        followProgram (index);
         if (settings != nullptr)
             settings->presetModified = false;
         ++programChanges;
     }
+}
+
+int VessmorAudioProcessor::programApplying (const juce::XmlElement& element) const
+{
+    const auto& bank = factory::programs();
+    const auto name = element.getStringAttribute ("presetName");
+
+    for (size_t i = 0; i < bank.size(); ++i)
+    {
+        if (bank[i].name != name)
+            continue;
+
+        const auto program = juce::parseXML (bank[i].documentText);
+        if (program == nullptr)
+            continue;
+
+        const auto appliesAlike = std::all_of (parameters.begin(), parameters.end(), [&] (const Parameter* parameter)
+        {
+            const auto attribute = state::attributeNameFor (parameter->getName (0));
+            const auto valueIn = [&] (const juce::XmlElement& document)
+            {
+                return (float) state::readFiniteDouble (document, attribute, parameter->getDefaultValue());
+            };
+            return attribute == "HQ" || valueIn (element) == valueIn (*program);
+        });
+
+        if (appliesAlike)
+            return (int) i;
+    }
+
+    return noProgram;
+}
+
+int VessmorAudioProcessor::programOfHostState (const juce::XmlElement& element) const
+{
+    // States saved before the program was stored: theirs is the one their values are.
+    if (! element.hasAttribute ("program"))
+        return programApplying (element);
+
+    const auto text = element.getStringAttribute ("program");
+    const auto program = text.getIntValue();
+    const auto numPrograms = (int) factory::programs().size();
+    if (text == juce::String (program) && (program == noProgram || juce::isPositiveAndBelow (program, numPrograms)))
+        return program;
+
+    juce::Logger::writeToLog ("Host state: the program \"" + text + "\" is not one of the " + juce::String (numPrograms)
+                              + " programs; it is taken from the state's values instead");
+    return programApplying (element);
+}
+
+void VessmorAudioProcessor::followProgram (int program) noexcept
+{
+    // Hosts show the program as a value within the bank; there is none to show for noProgram.
+    if (currentProgram.exchange (program) != program && program != noProgram)
+        programChangePending = true;
 }
 
 void VessmorAudioProcessor::loadPresetFile (const juce::String& path)

@@ -43,7 +43,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     // The programs are the built-in factory bank. Choosing one applies it as the preset menu
-    // does (locked parameters stay); hosts call this off the audio thread.
+    // does (locked parameters stay); hosts call this off the audio thread. The current program
+    // is the one last applied, by whatever route, or noProgram after any other sound.
     int getNumPrograms() override;
     int getCurrentProgram() override { return currentProgram.load(); }
     void setCurrentProgram (int index) override;
@@ -89,6 +90,9 @@ public:
 
     //==============================================================================
     std::atomic<float> currentPresetIndex { 0.0f };
+    // Hosts skip a chosen program equal to the current one; with no program current, every
+    // choice applies.
+    static constexpr int noProgram = -1;
     std::atomic<int> currentProgram { 0 };
     // Counts programs chosen by the host, so an open window can show each one.
     std::atomic<int> programChanges { 0 };
@@ -112,6 +116,8 @@ public:
     std::atomic<bool> parametersChanged { true };
     // SYNC changed RATE's texts: the message thread tells the host to re-read them.
     std::atomic<bool> parameterInfoChanged { false };
+    // The current program changed: the message thread shows the host which it is.
+    std::atomic<bool> programChangePending { false };
     const juce::uint32 creationTime;
 
     brevane::BV_Smoother powerSmoother, mixSmoother;
@@ -127,11 +133,19 @@ public:
     double getLastSampleRate() const noexcept { return lastSampleRate; }
 
 private:
+    // Clears the output channels beyond the input and copies a mono input to the right; false
+    // before the first prepare.
+    bool takeHostBlock (juce::AudioBuffer<float>& buffer) const noexcept;
+    template <typename PieceFunction>
+    void forEachPiece (juce::AudioBuffer<float>& buffer, PieceFunction&& processPieceAt);
     void processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent, double songPosition);
+    void bypassPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent) noexcept;
+    void silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void mixAndSwitch (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
     // Two engine channels for a stereo output, whatever the input.
     int engineChannelCount() const noexcept;
+    int engineChannelsFor (const juce::AudioBuffer<float>& buffer) const noexcept;
     // Copies a mono input to the right of a stereo output; returns the channels holding input.
     int spreadMonoInput (juce::AudioBuffer<float>& buffer) const noexcept;
     void mixOversampled (juce::dsp::AudioBlock<float> wet) noexcept;
@@ -145,6 +159,12 @@ private:
     void snapSmoothersToTargets() noexcept;
     void reportLatencyOfHQSwitch();
     void deliverHostNotifications();
+
+    // The factory program a document applies (its name, and every value a load takes from
+    // it), else noProgram.
+    int programApplying (const juce::XmlElement& element) const;
+    int programOfHostState (const juce::XmlElement& element) const;
+    void followProgram (int program) noexcept;
 
     juce::StringArray syncNames;
 

@@ -23,6 +23,10 @@ void VessmorAudioProcessor::prepareEngine (double engineRate)
     powerSmoother.setTimeConstant (0.01f, (float) lastSampleRate);
     mixSmoother.setTimeConstant (0.01f, (float) engineRate);
     snapSmoothersPending = true;
+
+    // A prepare puts the oscillators back to 1 Hz. The change that asked for it may already
+    // have been taken by an update for the old mode, so every prepare asks for a full one.
+    parametersChanged = true;
 }
 
 void VessmorAudioProcessor::reserveEngineMemory (double hostRate)
@@ -82,7 +86,7 @@ void VessmorAudioProcessor::lockOscillatorsTo (double quarterNotes) noexcept
     // Each cycle of the division starts on the beat grid, so a passage sounds the same on
     // every playback.
     constexpr auto tableSize = (double) BV_QuadratureOsc::tableSize;
-    const auto cycles = quarterNotes / (double) syncBeats[(size_t) syncIndex.load (std::memory_order_relaxed)];
+    const auto cycles = quarterNotes / syncBeats[(size_t) syncIndex.load (std::memory_order_relaxed)];
     const auto left = (cycles - std::floor (cycles)) * tableSize;
     auto right = left + (double) spreadPhase (normalised (*parameters[kSpread]));
 
@@ -121,7 +125,7 @@ void VessmorAudioProcessor::updateEngineParameters()
         {
             channel.rateScale = rateScale;
             channel.depthScaleSmoother.setTarget (depthScale);
-            channel.oscillator.setRate (synced ? syncedRateHz (syncTempoBpm, (double) syncBeats[(size_t) division])
+            channel.oscillator.setRate (synced ? syncedRateHz (syncTempoBpm, syncBeats[(size_t) division])
                                                : (double) freeRunningRateHz (rate, channel.rateScale));
             channel.depthSmoother.setTarget (swing);
             channel.blendSmoother.setTarget (wetShare);

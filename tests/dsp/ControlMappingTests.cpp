@@ -42,7 +42,7 @@ TEST (ControlMapping, SyncedRateAtTheDefaultTempoRecord)
     struct Case { const char* name; double expectedHz; };
     const Case cases[] = {
         { "32x", 0.015625 }, { "1/1", 0.5 }, { "1/2", 1.0 }, { "1/4", 2.0 }, { "1/8", 4.0 },
-        { "1/16", 8.0 }, { "1/32", 16.0 }, { "1/4d", 2.0 / 1.5 }, { "1/32t", 2.0 / 0.08333 },
+        { "1/16", 8.0 }, { "1/32", 16.0 }, { "1/4d", 2.0 / 1.5 }, { "1/32t", 24.0 }, { "1/8t", 6.0 },
     };
 
     const auto names = syncDivisionNames();
@@ -100,12 +100,12 @@ TEST (ControlMapping, DivisionTable)
     EXPECT_EQ (syncDivisionName (-1), std::string_view());
     EXPECT_EQ (syncDivisionName (27), std::string_view());
 
-    // Longest first, strictly falling, with the truncated triplet values.
+    // Longest first, strictly falling, with exact thirds for the triplets.
     for (size_t i = 1; i < syncBeats.size(); ++i)
         EXPECT_LT (syncBeats[i], syncBeats[i - 1]) << names[(int) i];
 
-    EXPECT_EQ (syncBeats[(size_t) divisionIndex ("1/1t")], 1.666f);
-    EXPECT_EQ (syncBeats[(size_t) divisionIndex ("1/16t")], 0.1666f);
+    EXPECT_EQ (syncBeats[(size_t) divisionIndex ("1/1t")], 5.0 / 3.0);
+    EXPECT_EQ (syncBeats[(size_t) divisionIndex ("1/16t")], 1.0 / 6.0);
 }
 
 TEST (ControlMapping, DepthSwingBlendAndGainEnds)

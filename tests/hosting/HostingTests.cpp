@@ -250,6 +250,85 @@ TEST (Programs, ChoosingOneThroughTheVST3WrapperAppliesItsValues)
         EXPECT_NEAR (saved->getDoubleAttribute (attribute), preset->getDoubleAttribute (attribute), 1.0e-6) << attribute;
 }
 
+namespace
+{
+// The product's state document inside what a host saved. Both wrappers keep JUCE's binary
+// container for it in JUCE's base64 form: VST3 within its XML, LV2 within its Turtle text.
+std::unique_ptr<juce::XmlElement> productDocumentIn (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+
+    juce::StringArray runs;
+    juce::String run;
+    for (size_t i = 0; i <= state.getSize(); ++i)
+    {
+        const auto c = i < state.getSize() ? (char) state[i] : ' ';
+        if (juce::CharacterFunctions::isLetterOrDigit (c) || c == '.' || c == '+')
+        {
+            run += c;
+        }
+        else if (run.isNotEmpty())
+        {
+            runs.add (run);
+            run.clear();
+        }
+    }
+
+    for (const auto& candidate : runs)
+    {
+        juce::MemoryBlock data;
+        if (candidate.containsChar ('.') && data.fromBase64Encoding (candidate))
+            if (auto document = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize()))
+                if (document->hasTagName ("Vessmor_Preset"))
+                    return document;
+    }
+    return {};
+}
+
+// The host's own index of a program: JUCE's LV2 host lists them in an order of its own.
+int hostIndexOf (juce::AudioPluginInstance& plugin, const juce::String& programName)
+{
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        if (plugin.getProgramName (i) == programName)
+            return i;
+    return -1;
+}
+} // namespace
+
+// A program chosen through the host is part of the project: the re-opened project has it as
+// the current program, and choosing another one, "00 - INIT" included, applies it.
+TEST_P (Wrapper, TheChosenProgramSurvivesSaveAndRestore)
+{
+    // Chooses a program in the host; what the plug-in then saves is that program's sound.
+    const auto choose = [] (juce::AudioPluginInstance& instance, const char* name, int program, double depth)
+    {
+        instance.setCurrentProgram (hostIndexOf (instance, name));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        const auto saved = productDocumentIn (instance);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("presetName"), name);
+        EXPECT_EQ (saved->getIntAttribute ("program", -2), program);
+        EXPECT_NEAR (saved->getDoubleAttribute ("Depth"), depth, 1.0e-6);
+    };
+    choose (*plugin, "05 - True Vibrato", 5, 0.4);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto reopened = loadPlugin (*format, GetParam());
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (state.getData(), (int) state.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    const auto restored = productDocumentIn (*reopened);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getIntAttribute ("program", -2), 5);
+    if (std::string (GetParam()) == "VST3")
+        EXPECT_EQ (reopened->getCurrentProgram(), 5) << "the host's program selector";
+
+    choose (*reopened, "00 - INIT", 0, 0.5);
+}
+
 TEST_P (Wrapper, StateRoundTripsThroughTheWrapper)
 {
     auto params = productParameters (*plugin);
@@ -405,6 +484,41 @@ TEST_P (Wrapper, HQSetByTheHostReportsItsLatency)
     if (std::string (GetParam()) == "LV2")
         play (*other, 1); // an LV2 host reads the latency port after the first run
     EXPECT_EQ (other->getLatencySamples(), plugin->getLatencySamples());
+}
+
+// A VST3 host's bypass in HQ keeps the latency the plug-in reports: the track does not move.
+TEST (Bypass, TheVST3HostsBypassKeepsTheReportedLatency)
+{
+    auto format = makeFormat ("VST3");
+    auto plugin = loadPlugin (*format, "VST3");
+    ASSERT_NE (plugin, nullptr);
+    auto params = productParameters (*plugin);
+    ASSERT_EQ (params.size(), 12);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    params[0]->setValueNotifyingHost (1.0f); // HQ
+    plugin->prepareToPlay (48000.0, 256);
+    play (*plugin, 4);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    const auto latency = plugin->getLatencySamples();
+    EXPECT_GT (latency, 0);
+
+    bypass->setValueNotifyingHost (1.0f);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    int heardAt = -1;
+    for (int block = 0; block < 8 && heardAt < 0; ++block)
+    {
+        buffer.clear();
+        if (block == 2)
+            buffer.setSample (0, 100, 1.0f);
+        plugin->processBlock (buffer, midi);
+        for (int i = 0; i < 256; ++i)
+            if (buffer.getSample (0, i) == 1.0f)
+                heardAt = (block - 2) * 256 + i - 100;
+    }
+    EXPECT_EQ (heardAt, latency);
 }
 
 TEST_P (Wrapper, NonFiniteHostValuesNeverReachTheSound)

@@ -48,11 +48,14 @@ using namespace vessmor_test;
 
 namespace
 {
-void processCounted (VessmorAudioProcessor& p, juce::AudioBuffer<float>& buffer)
+void processCounted (VessmorAudioProcessor& p, juce::AudioBuffer<float>& buffer, bool bypassed = false)
 {
     juce::MidiBuffer midi;
     const AudioThreadScope scope;
-    p.processBlock (buffer, midi);
+    if (bypassed)
+        p.processBlockBypassed (buffer, midi);
+    else
+        p.processBlock (buffer, midi);
 }
 
 bool allFinite (const juce::AudioBuffer<float>& b)
@@ -114,7 +117,7 @@ TEST_P (HostBlockPatterns, NoAllocationForAnyBlockSize)
         setParameter (*p, kSpread, random.nextFloat());
         if (n > 0 && round % 10 == 9) // a non-finite or overflowing sample now and then
             view.setSample (0, n / 2, round == 29 ? 3.0e38f : std::numeric_limits<float>::quiet_NaN());
-        processCounted (*p, view);
+        processCounted (*p, view, round % 4 == 3); // the host bypasses now and then
         ASSERT_TRUE (allFinite (view)) << n;
     }
     EXPECT_EQ (audioThreadAllocations.load(), 0) << plan.name;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace brevane;
@@ -38,6 +40,9 @@ protected:
                                        "d=\"$calls/.$$\"\n"
                                        "mkdir \"$d\"\n"
                                        "echo $PPID > \"$d/parent\"\n"
+                                       "read -r _ _ _ _ _ session _ < /proc/$$/stat; echo $session > \"$d/session\"\n"
+                                       "streams=\"$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)\"\n"
+                                       "printf '%s' \"$streams\" > \"$d/streams\"\n"
                                        "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$d/descriptors\"\n"
                                        "i=0\n"
                                        "for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > \"$d/arg$i\"; done\n"
@@ -62,7 +67,8 @@ protected:
     struct Call
     {
         juce::StringArray arguments;
-        int parent = 0;
+        int parent = 0, session = 0;
+        juce::String streams;
         juce::StringArray descriptors;
         juce::String pid;
     };
@@ -81,6 +87,8 @@ protected:
                     Call call;
                     call.pid = f.getFileName();
                     call.parent = f.getChildFile ("parent").loadFileAsString().getIntValue();
+                    call.session = f.getChildFile ("session").loadFileAsString().getIntValue();
+                    call.streams = f.getChildFile ("streams").loadFileAsString();
                     call.descriptors = juce::StringArray::fromLines (f.getChildFile ("descriptors").loadFileAsString().trim());
                     for (int i = 1; f.getChildFile ("arg" + juce::String (i)).existsAsFile(); ++i)
                         call.arguments.add (f.getChildFile ("arg" + juce::String (i)).loadFileAsString());
@@ -214,9 +222,10 @@ TEST_F (StandInOpener, OnlyExistingFoldersAreRevealed)
 }
 
 //==============================================================================
-// The plug-in neither waits for the opener nor keeps it as a child (so never as a zombie), and
-// none of its open files reach it.
-TEST_F (StandInOpener, RunsDetachedWithoutOurDescriptors)
+// The plug-in does not wait for the opener, yet never leaves it behind as a zombie: a reaper
+// thread collects it when it ends. It runs in a session of its own with its standard streams
+// on /dev/null, and none of our other open files reach it.
+TEST_F (StandInOpener, RunsInItsOwnSessionAndTheReaperThreadCollectsIt)
 {
     const auto privateFile = writeText (folder / "private-descriptor", "x");
     const auto inherited = ::open (privateFile.getFullPathName().toRawUTF8(), O_RDONLY); // no O_CLOEXEC
@@ -229,18 +238,36 @@ TEST_F (StandInOpener, RunsDetachedWithoutOurDescriptors)
     const auto seen = waitForCalls (1);
     ASSERT_EQ (seen.size(), 1u);
     EXPECT_FALSE (calls.getChildFile (seen[0].pid + ".done").exists());
-    EXPECT_NE (seen[0].parent, (int) ::getpid());
+    EXPECT_EQ (seen[0].parent, (int) ::getpid()) << "started by us, so ours to collect";
+    EXPECT_GT (seen[0].session, 0);
+    EXPECT_NE (seen[0].session, (int) ::getsid (0)) << "a session of its own";
+    EXPECT_EQ (seen[0].streams, "/dev/null /dev/null /dev/null");
     EXPECT_FALSE (seen[0].descriptors.joinIntoString ("\n").contains ("private-descriptor")) << seen[0].descriptors.joinIntoString ("\n");
 
-    // Not a child of ours: nothing to wait for, nothing left as a zombie.
-    EXPECT_EQ (::waitpid (seen[0].pid.getIntValue(), nullptr, WNOHANG), -1);
-
+    // Once it ends it is collected, without this thread waiting for it.
     calls.getChildFile ("hold").deleteFile();
-    for (int waited = 0; ! calls.getChildFile (seen[0].pid + ".done").exists() && waited < 20000; waited += 20)
+    const auto process = juce::File ("/proc/" + seen[0].pid);
+    for (int waited = 0; process.exists() && waited < 20000; waited += 20)
         juce::Thread::sleep (20);
     EXPECT_TRUE (calls.getChildFile (seen[0].pid + ".done").exists());
+    EXPECT_FALSE (process.exists()) << "left as a zombie";
 
     ::close (inherited);
+}
+
+// Starting the opener runs no fork handler: in a host full of threads and libraries, each
+// library's handlers would run in a copy of the process that may not even allocate.
+TEST_F (StandInOpener, StartsWithoutForking)
+{
+    static std::atomic<int> forks { 0 };
+    static const bool registered = ::pthread_atfork ([] { ++forks; }, nullptr, nullptr) == 0;
+    ASSERT_TRUE (registered);
+
+    const auto before = forks.load();
+    ASSERT_TRUE (desktop::openWebPage ("https://brevane.example/spawned"));
+    ASSERT_TRUE (desktop::openFolder (folder.root));
+    EXPECT_EQ (forks.load(), before);
+    EXPECT_EQ (argumentsOfCalls (2).size(), 2);
 }
 
 TEST_F (StandInOpener, WithoutAnOpenerOnPathNothingStarts)

@@ -2,8 +2,12 @@
 
 #include "ProcessorTestUtils.h"
 #include "TransferFunction.h"
+#include "dsp/BV_ControlMapping.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace brevane;
 using namespace vessmor_test;
@@ -98,4 +102,97 @@ TEST (HighQualitySwitch, TurningHQOnKeepsTheDrySignalFlowing)
         }
         EXPECT_LT (error, 1.0e-6 * signal) << "channel " << c;
     }
+}
+
+//==============================================================================
+// Re-preparing for an HQ switch puts the oscillators back to 1 Hz; whatever else happens, the
+// engine must then be given the parameters' values again.
+namespace
+{
+double expectedRateHz (const VessmorAudioProcessor& p)
+{
+    return freeRunningRateHz (p.parameters[kRate]->getValue(), p.parameters[kMaxRate]->getRealValue() * 0.01f);
+}
+} // namespace
+
+TEST (HighQualitySwitch, EngineFollowsTheParametersAfterASwitchWhoseChangeWasAlreadyTaken)
+{
+    // The window sets HQ while a block runs, after that block read HQ: the block takes the
+    // change flag for the old mode, and the next one switches with no change pending.
+    auto p = makePreparedProcessor (rate, blockSize);
+    setParameter (*p, kRate, 0.8f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    p->processBlock (buffer, midi);
+
+    for (const auto hq : { 1.0f, 0.0f, 1.0f })
+    {
+        p->parameters[kHQ]->setValue (hq);
+        p->parametersChanged = false;
+        buffer.clear();
+        p->processBlock (buffer, midi);
+        ASSERT_EQ (p->hqActive.load(), hq > 0.5f);
+        for (const auto& channel : p->channels)
+            EXPECT_DOUBLE_EQ (channel.oscillator.rateHz, expectedRateHz (*p)) << "HQ " << hq;
+    }
+}
+
+// One thread flips HQ as the window does, the other plays small blocks. After each flip has
+// been played, the audio thread checks the LFO rate against the parameters.
+TEST (HQSwitchConcurrent, EveryFlipLeavesTheLfoAtTheParametersRate)
+{
+    constexpr int flips = 1000, playBlockSize = 8;
+    auto p = makePreparedProcessor (rate, playBlockSize);
+    setParameter (*p, kRate, 0.8f);
+    const auto expected = expectedRateHz (*p);
+
+    std::atomic<int> blocksStarted { 0 }, blocksDone { 0 }, wrongRates { 0 };
+    std::atomic<bool> checkPending { false }, stop { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, playBlockSize);
+        juce::MidiBuffer midi;
+        while (! stop.load())
+        {
+            if (checkPending.load())
+            {
+                if (p->channels[0].oscillator.rateHz != expected || p->channels[1].oscillator.rateHz != expected)
+                    ++wrongRates;
+                checkPending = false;
+            }
+            ++blocksStarted;
+            buffer.clear();
+            p->processBlock (buffer, midi);
+            ++blocksDone;
+        }
+    });
+
+    const auto waitUntil = [] (auto&& condition)
+    {
+        while (! condition())
+            std::this_thread::yield();
+    };
+
+    juce::Random random (11);
+    for (int i = 0; i < flips; ++i)
+    {
+        // Flip, and flip back as soon as a block has begun: likely while it switches.
+        const auto started = blocksStarted.load();
+        p->parameters[kHQ]->setValueNotifyingHost (1.0f);
+        waitUntil ([&] { return blocksStarted.load() > started; });
+        for (int spin = random.nextInt (200); --spin >= 0;)
+            std::atomic_signal_fence (std::memory_order_seq_cst);
+        p->parameters[kHQ]->setValueNotifyingHost (0.0f);
+
+        // Three whole blocks later every switch has been played.
+        const auto done = blocksDone.load();
+        waitUntil ([&] { return blocksDone.load() >= done + 3; });
+        checkPending = true;
+        waitUntil ([&] { return ! checkPending.load(); });
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (wrongRates.load(), 0) << "of " << flips << " flips";
 }

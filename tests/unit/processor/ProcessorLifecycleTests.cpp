@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -259,21 +260,136 @@ TEST_F (OutputStage, SwitchingPowerGlidesAlongTheSmoother)
     }
 }
 
-TEST_F (OutputStage, HostBypassPassesInputUndelayedEvenInHQ)
+// The host's bypass, POWER off and the running pedal are heard with one delay, the latency the
+// host compensates, in both modes: bypassing never shifts the track.
+TEST_F (OutputStage, BypassPowerOffAndThePedalShareTheReportedLatency)
 {
-    auto p = makePreparedProcessor (48000.0, blockSize);
-    setParameter (*p, kHQ, 1.0f);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    p->processBlock (buffer, midi);
-    EXPECT_GT (p->getEngineLatency(), 0);
+    struct Route { const char* name; float power, mix; bool bypassed; };
+    const Route routes[] = { { "host bypass", 1.0f, 1.0f, true }, { "POWER off", 0.0f, 1.0f, false },
+                             { "MIX 0", 1.0f, 0.0f, false } };
 
-    juce::AudioBuffer<float> bypassed (input);
-    juce::AudioBuffer<float> first (bypassed.getArrayOfWritePointers(), 2, 0, blockSize);
-    p->processBlockBypassed (first, midi);
+    // Plays the signal through the route, as a host that prepared with the settings of the
+    // project; returns the output and the latency the host was told.
+    const auto play = [] (const Route& route, bool hq, juce::AudioBuffer<float> signal)
+    {
+        VessmorAudioProcessor p;
+        setParameter (p, kHQ, hq ? 1.0f : 0.0f);
+        setParameter (p, kPower, route.power);
+        setParameter (p, kMix, route.mix);
+        p.prepareToPlay (48000.0, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, blockSize);
+            if (route.bypassed)
+                p.processBlockBypassed (block, midi);
+            else
+                p.processBlock (block, midi);
+        }
+        EXPECT_EQ (p.getLatencySamples(), hq ? juce::roundToInt (p.oversampler.getLatencyInSamples()) : 0);
+        return std::pair { signal, p.getLatencySamples() };
+    };
+
+    constexpr int impulseAt = 10000, samples = 48 * blockSize;
+    juce::AudioBuffer<float> impulse (2, samples), lowTones (2, samples);
+    impulse.clear();
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_EQ (bypassed.getSample (c, i), input.getSample (c, i));
+    {
+        impulse.setSample (c, impulseAt, 1.0f);
+        for (int i = 0; i < samples; ++i)
+            lowTones.setSample (c, i, 0.3f * std::sin (0.04f * (float) i) + 0.2f * std::sin (0.15f * (float) i + (float) c));
+    }
+
+    for (const auto hq : { false, true })
+        for (const auto& route : routes)
+        {
+            SCOPED_TRACE (juce::String (route.name) + (hq ? ", HQ" : ""));
+
+            // The switched-off paths are the input, delayed by exactly the latency.
+            const auto [out, latency] = play (route, hq, impulse);
+            if (route.mix > 0.0f)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < samples; ++i)
+                        ASSERT_EQ (out.getSample (c, i), i == impulseAt + latency ? 1.0f : 0.0f) << c << ":" << i;
+            }
+
+            // The oversampler's delay is a fraction longer; the whole samples that fit it best
+            // are the latency.
+            const auto [tones, alsoLatency] = play (route, hq, lowTones);
+            std::vector<double> errors;
+            for (int lag = 0; lag < 8; ++lag)
+            {
+                double error = 0.0;
+                for (int i = samples / 2; i < samples; ++i)
+                    error += juce::square ((double) tones.getSample (0, i) - lowTones.getSample (0, i - lag));
+                errors.push_back (error);
+            }
+            EXPECT_EQ (std::min_element (errors.begin(), errors.end()) - errors.begin(), alsoLatency);
+        }
+}
+
+// While bypassed the dry line and the oversampler keep taking the input, so lifting the bypass
+// (and switching HQ on with it) sounds as if the pedal had been playing all along.
+TEST_F (OutputStage, LiftingTheBypassIsSeamless)
+{
+    struct Case { const char* name; bool hqWhileBypassed; float power, mix; bool exact; };
+    const Case cases[] = {
+        { "HQ, MIX 0", true, 1.0f, 0.0f, false },
+        { "HQ, POWER off", true, 0.0f, 1.0f, true },
+        { "HQ switched on as the bypass ends, MIX 0", false, 1.0f, 0.0f, false },
+        { "normal mode, POWER off", false, 0.0f, 1.0f, true },
+    };
+    constexpr int bypassFrom = 20 * blockSize, bypassTo = 40 * blockSize, compared = 8 * blockSize;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool hqAfter = c.hqWhileBypassed || c.mix == 0.0f;
+        auto p = makePreparedProcessor (48000.0, blockSize);
+        auto reference = makePreparedProcessor (48000.0, blockSize);
+        for (auto* processor : { p.get(), reference.get() })
+        {
+            setParameter (*processor, kPower, c.power);
+            setParameter (*processor, kMix, c.mix);
+        }
+        setParameter (*p, kHQ, c.hqWhileBypassed ? 1.0f : 0.0f);
+        setParameter (*reference, kHQ, hqAfter ? 1.0f : 0.0f);
+
+        juce::AudioBuffer<float> out (input), expected (input);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < bypassTo + compared; start += blockSize)
+        {
+            if (start == bypassTo)
+                setParameter (*p, kHQ, hqAfter ? 1.0f : 0.0f);
+            juce::AudioBuffer<float> a (out.getArrayOfWritePointers(), 2, start, blockSize);
+            juce::AudioBuffer<float> b (expected.getArrayOfWritePointers(), 2, start, blockSize);
+            if (start >= bypassFrom && start < bypassTo)
+                p->processBlockBypassed (a, midi);
+            else
+                p->processBlock (a, midi);
+            reference->processBlock (b, midi);
+        }
+
+        const auto latency = c.hqWhileBypassed ? p->getEngineLatency() : 0;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = bypassFrom + latency; i < bypassTo; ++i)
+                ASSERT_EQ (out.getSample (ch, i), input.getSample (ch, i - latency)) << "bypassed, at " << i;
+
+            double error = 0.0, signal = 0.0;
+            for (int i = bypassTo; i < bypassTo + compared; ++i)
+            {
+                if (c.exact)
+                {
+                    ASSERT_EQ (out.getSample (ch, i), expected.getSample (ch, i)) << "after the bypass, at " << i;
+                }
+                error += juce::square ((double) out.getSample (ch, i) - expected.getSample (ch, i));
+                signal += juce::square ((double) expected.getSample (ch, i));
+            }
+            EXPECT_LT (error, 1.0e-9 * signal) << "channel " << ch;
+        }
+    }
 }
 
 TEST_F (OutputStage, HQWithPowerOffIsTheInputDelayedByTheReportedLatency)

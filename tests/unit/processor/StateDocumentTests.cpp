@@ -19,7 +19,7 @@ const char* freshInstanceXml =
     " Depth=\"0.5000000000000000\" Sync=\"0.000000000000000e+00\" Spread=\"0.000000000000000e+00\""
     " Blend=\"0.5000000000000000\" MaxRate=\"0.3333333432674408\" MaxDepth=\"0.3333333432674408\""
     " InputGain=\"0.5000000000000000\" OutputGain=\"0.5000000000000000\" Mix=\"1.0\" newCurrentWidth=\"700\""
-    " newCurrentHeight=\"540\" isHQ=\"0.000000000000000e+00\"/>";
+    " newCurrentHeight=\"540\" isHQ=\"0.000000000000000e+00\" program=\"0\"/>";
 
 juce::MemoryBlock blobForXmlText (const juce::String& text)
 {

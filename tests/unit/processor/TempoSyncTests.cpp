@@ -149,3 +149,46 @@ TEST_F (TempoSync, AStoppedTransportRunsFree)
     processBlocks (1);
     EXPECT_NEAR (processor->channels[0].oscillator.phase, phase + 256 * processor->channels[0].oscillator.phaseIncrement, 1.0e-6);
 }
+
+// Each division's cycles start on its own grid, wherever in the song playback begins: the
+// triplets are exact thirds, for the rate and for the lock to the song position.
+TEST_F (TempoSync, EveryDivisionStartsItsCyclesOnItsGrid)
+{
+    struct Division { const char* name; int numerator, denominator; }; // quarter notes per cycle
+    const Division divisions[] = {
+        { "32x", 128, 1 }, { "16x", 64, 1 }, { "8x", 32, 1 }, { "7x", 28, 1 }, { "6x", 24, 1 },
+        { "5x", 20, 1 }, { "4x", 16, 1 }, { "3x", 12, 1 }, { "2x", 8, 1 }, { "1/1d", 6, 1 },
+        { "1/1", 4, 1 }, { "1/2d", 3, 1 }, { "1/2", 2, 1 }, { "1/1t", 5, 3 }, { "1/4d", 3, 2 },
+        { "1/2t", 4, 3 }, { "1/4", 1, 1 }, { "1/8d", 3, 4 }, { "1/4t", 2, 3 }, { "1/8", 1, 2 },
+        { "1/16d", 3, 8 }, { "1/8t", 1, 3 }, { "1/16", 1, 4 }, { "1/32d", 3, 16 }, { "1/16t", 1, 6 },
+        { "1/32", 1, 8 }, { "1/32t", 1, 12 },
+    };
+    ASSERT_EQ (std::size (divisions), (size_t) numSyncDivisions);
+
+    playHead.info.setBpm (120.0);
+    playHead.info.setIsPlaying (true);
+    juce::AudioBuffer<float> buffer (2, 1);
+    juce::MidiBuffer midi;
+    constexpr auto tableSize = (double) BV_QuadratureOsc::tableSize;
+
+    for (const auto& d : divisions)
+    {
+        selectDivision (d.name);
+        processor->processBlock (buffer, midi);
+        ASSERT_EQ (syncDivisionName (processor->syncIndex.load()), juce::String (d.name));
+
+        // Cycle m starts at m * numerator / denominator quarter notes.
+        for (const auto cycle : { 1, 7, 1200, 3001, 24001 })
+        {
+            const auto songPosition = (double) cycle * d.numerator / d.denominator;
+            playHead.info.setPpqPosition (songPosition);
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+
+            const auto& osc = processor->channels[0].oscillator;
+            EXPECT_NEAR (osc.rateHz, 2.0 * d.denominator / d.numerator, 1.0e-9) << d.name;
+            const auto offset = std::fmod (osc.phase - osc.phaseIncrement + tableSize, tableSize);
+            EXPECT_LT (juce::jmin (offset, tableSize - offset), 1.0e-6 * tableSize) << d.name << " at " << songPosition;
+        }
+    }
+}
