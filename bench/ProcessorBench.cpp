@@ -2,7 +2,7 @@
 // Reports time per stereo frame ("per_frame") and the share of one core it needs in real time.
 
 #include "processor/VessmorAudioProcessor.h"
-#include "dsp/BV_FiniteGuard.h"
+#include "dsp/BV_BlockOps.h"
 #include "dsp/BV_Oversampler4x.h"
 
 #include <benchmark/benchmark.h>

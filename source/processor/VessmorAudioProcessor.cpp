@@ -3,7 +3,7 @@
 #include "processor/StateDocument.h"
 #include "framework/BV_FrameworkFiles.h"
 #include "dsp/BV_ControlMapping.h"
-#include "dsp/BV_FiniteGuard.h"
+#include "dsp/BV_BlockOps.h"
 #include "editor/VessmorAudioProcessorEditor.h"
 
 #include <algorithm>
@@ -18,8 +18,6 @@ VessmorAudioProcessor::VessmorAudioProcessor()
 {
     for (const auto name : syncDivisionNames())
         syncNames.add (juce::String (name.data(), name.size()));
-
-    hqLatency = juce::roundToInt (oversampler.getLatencyInSamples());
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {
@@ -67,7 +65,7 @@ VessmorAudioProcessor::~VessmorAudioProcessor()
 
 void VessmorAudioProcessor::reportLatencyOfHQSwitch()
 {
-    setLatencySamples (parameters[kHQ]->isSwitchedOn() ? hqLatency : 0);
+    setLatencySamples (parameters[kHQ]->isSwitchedOn() ? BV_ChorusEngine::highQualityLatency() : 0);
 }
 
 void VessmorAudioProcessor::deliverHostNotifications()
@@ -126,8 +124,7 @@ void VessmorAudioProcessor::setCurrentPresetFile (const juce::String& path)
 
 void VessmorAudioProcessor::setDitherSeed (juce::int64 base)
 {
-    for (size_t c = 0; c < channels.size(); ++c)
-        channels[c].setDitherSeed (base + (juce::int64) c);
+    engine.setDitherSeed (base);
 }
 
 //==============================================================================
@@ -160,7 +157,7 @@ int VessmorAudioProcessor::spreadMonoInput (juce::AudioBuffer<float>& buffer) co
 
 void VessmorAudioProcessor::reset()
 {
-    oversampler.reset();
+    engine.resetOversampler();
 }
 
 juce::AudioProcessorEditor* VessmorAudioProcessor::createEditor()
@@ -178,37 +175,20 @@ void VessmorAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
 
     // Everything processBlock needs is sized here, so the audio thread never allocates.
-    dryBuffer.setSize (2, preparedBlockSize);
     meterBuffer.setSize (2, preparedBlockSize);
-    oversampledDry.setSize (2, preparedBlockSize * 4);
-    glideValues.setSize (2, preparedBlockSize * 4);
-    primeBuffer.setSize (2, preparedBlockSize);
-    oversampler.prepare (preparedBlockSize);
 
     const auto meterChannels = getTotalNumOutputChannels();
     const auto rmsWindow = (int) (0.1 * sampleRate / preparedBlockSize);
     inputMeter.resize (meterChannels, rmsWindow);
     outputMeter.resize (meterChannels, rmsWindow);
 
-    for (auto& line : dryDelay)
-        if (line.capacity() <= hqLatency + primeLength)
-            line.allocate (hqLatency + primeLength + 1);
-
-    const bool hqWanted = parameters[kHQ]->isSwitchedOn();
-    if (notYetPrepared || sampleRate != lastSampleRate || hqWanted != hqActive)
-    {
-        if (notYetPrepared || sampleRate != lastSampleRate)
-            reserveEngineMemory (sampleRate);
-
-        lastSampleRate = sampleRate;
-        hqActive = hqWanted;
-        prepareEngine (sampleRate * (hqWanted ? 4.0 : 1.0));
-        reset();
-        notYetPrepared = false;
-    }
+    // The engine starts in the mode and at the settings the parameters hold.
+    engine.setControls (readControls());
+    engine.prepare (sampleRate, preparedBlockSize);
+    lastSampleRate = sampleRate;
+    notYetPrepared = false;
 
     // Known before the first block, so the host compensates from the start.
-    engineLatency = hqActive ? hqLatency : 0;
     setLatencySamples (getEngineLatency());
 
     parametersChanged = true;
@@ -222,7 +202,7 @@ bool VessmorAudioProcessor::takeHostBlock (juce::AudioBuffer<float>& buffer) con
         buffer.clear (ch, 0, buffer.getNumSamples());
 
     // Nothing is sized before the first prepare: leave the audio as it is.
-    return preparedBlockSize > 0 && buffer.getNumChannels() > 0;
+    return engine.isPrepared() && buffer.getNumChannels() > 0;
 }
 
 template <typename PieceFunction>
@@ -280,7 +260,7 @@ int VessmorAudioProcessor::engineChannelsFor (const juce::AudioBuffer<float>& bu
 void VessmorAudioProcessor::silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
     // A non-finite input sample becomes silence before anything can keep it.
-    for (int ch = 0; ch < numChannels; ++ch)
+    for (int ch = 0; ch < juce::jmin (numChannels, buffer.getNumChannels()); ++ch)
         if (! dsp::allFinite (buffer.getReadPointer (ch), buffer.getNumSamples()))
             dsp::zeroNonFinite (buffer.getWritePointer (ch), buffer.getNumSamples());
 }
@@ -288,184 +268,46 @@ void VessmorAudioProcessor::silenceNonFiniteInput (juce::AudioBuffer<float>& buf
 void VessmorAudioProcessor::bypassPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent) noexcept
 {
     // Bypassed, the pedal sounds as with POWER off: the input, delayed by the latency the host
-    // compensates, so bypassing never shifts the track. The dry line and the oversampler keep
-    // taking the input, so lifting the bypass carries on without a seam. HQ may be switched
-    // meanwhile, which changes that latency here as it does while playing.
+    // compensates, so bypassing never shifts the track. HQ may be switched meanwhile, which
+    // changes that latency here as it does while playing.
     updateEngineParameters();
 
-    const auto numSamples = buffer.getNumSamples();
     const auto numChannels = engineChannelsFor (buffer);
     if (! inputIsSilent)
         silenceNonFiniteInput (buffer, numChannels);
-
-    if (! hqActive.load (std::memory_order_relaxed))
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            dryDelay[(size_t) ch].push (buffer.getReadPointer (ch), numSamples);
-        return;
-    }
-
-    dryBuffer.setSize (numChannels, numSamples, false, false, true);
-    for (int ch = 0; ch < numChannels; ++ch)
-        dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
-    juce::dsp::AudioBlock<float> filtered (dryBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
-    oversampler.processSamplesUp (filtered);
-    oversampler.processSamplesDown (filtered);
-
-    const auto latency = getEngineLatency();
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto& history = dryDelay[(size_t) ch];
-        auto* io = buffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            history.push (io[i]);
-            io[i] = history.delayed (latency);
-        }
-    }
+    engine.processBypassed (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
 }
 
 void VessmorAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent, double songPosition)
 {
     updateEngineParameters();
 
-    if (songPosition >= 0.0 && syncOn.load (std::memory_order_relaxed))
-        lockOscillatorsTo (songPosition);
+    if (songPosition >= 0.0)
+        engine.lockToSongPosition (songPosition);
 
     const auto numSamples = buffer.getNumSamples();
-    const auto dryChannels = juce::jmin (buffer.getNumChannels(), 2);
+    const auto inputChannels = juce::jmin (buffer.getNumChannels(), 2);
     if (! inputIsSilent)
-        silenceNonFiniteInput (buffer, dryChannels);
+        silenceNonFiniteInput (buffer, inputChannels);
 
-    dryBuffer.setSize (dryChannels, numSamples, false, false, true);
-    meterBuffer.setSize (dryChannels, numSamples, false, false, true);
-    for (int ch = 0; ch < dryChannels; ++ch)
+    meterBuffer.setSize (inputChannels, numSamples, false, false, true);
+    for (int ch = 0; ch < inputChannels; ++ch)
     {
         if (inputIsSilent)
-        {
-            dryBuffer.clear (ch, 0, numSamples);
             meterBuffer.clear (ch, 0, numSamples);
-        }
         else
-        {
-            dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
-            meterBuffer.copyFromWithRamp (ch, 0, buffer.getReadPointer (ch), numSamples, inputGainLinear, inputGainLinear);
-        }
+            meterBuffer.copyFromWithRamp (ch, 0, buffer.getReadPointer (ch), numSamples, engine.getInputGain(), engine.getInputGain());
     }
     inputMeter.measureBlock (meterBuffer);
 
     const auto engineChannels = engineChannelsFor (buffer);
-    const bool stereo = engineChannels == 2;
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) engineChannels, (size_t) numSamples);
+    engine.process (buffer.getArrayOfWritePointers(), engineChannels, numSamples, inputIsSilent);
 
-    if (hqActive.load (std::memory_order_relaxed))
-    {
-        // Dry and wet meet before the down-sampler, so both pass the same filters and MIX
-        // changes nothing but the balance.
-        juce::dsp::AudioBlock<float> up (oversampler.processSamplesUp (buffer.getArrayOfReadPointers(), engineChannels, numSamples),
-                                          (size_t) engineChannels, (size_t) (BV_Oversampler4x::factor * numSamples));
-        for (int ch = 0; ch < engineChannels; ++ch)
-            oversampledDry.copyFrom (ch, 0, up.getChannelPointer ((size_t) ch), (int) up.getNumSamples());
-        runEngine (up);
-        mixOversampled (up);
-        oversampler.processSamplesDown (buffer.getArrayOfWritePointers(), engineChannels, numSamples);
-        switchPowerAgainstDelayedDry (buffer, engineChannels);
-    }
-    else
-    {
-        runEngine (block);
-        mixAndSwitch (buffer, engineChannels);
-    }
-
-    if (! stereo)
+    if (engineChannels == 1)
         for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
             buffer.copyFrom (ch, 0, buffer, 0, 0, numSamples);
 
-    bool outputFinite = true;
-    for (int ch = 0; ch < engineChannels; ++ch)
-        outputFinite = outputFinite && dsp::allFinite (buffer.getReadPointer (ch), numSamples);
-    if (! outputFinite)
-    {
-        // Only an overflow inside the engine gets here: start it afresh rather than let the
-        // filters hold the damage.
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            buffer.clear (ch, 0, numSamples);
-        restartAfterNonFiniteOutput();
-    }
-
     outputMeter.measureBlock (buffer);
-}
-
-namespace
-{
-    // A block's values of a glide. A settled glide gives its state at every step, so it
-    // fills the block without the one-sample recursion.
-    const float* glide (BV_Smoother& smoother, float* values, int numSamples) noexcept
-    {
-        if (smoother.isSettled())
-            std::fill (values, values + numSamples, smoother.state);
-        else
-            for (int i = 0; i < numSamples; ++i)
-                values[i] = smoother.step();
-        return values;
-    }
-}
-
-void VessmorAudioProcessor::mixAndSwitch (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
-{
-    // MIX, then the POWER footswitch crossfade, both along one-pole glides.
-    const auto numSamples = buffer.getNumSamples();
-    const auto* m = glide (mixSmoother, glideValues.getWritePointer (0), numSamples);
-    const auto* p = glide (powerSmoother, glideValues.getWritePointer (1), numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const auto* dry = dryBuffer.getReadPointer (c);
-        auto* out = buffer.getWritePointer (c);
-        dsp::forEachInQuads (numSamples, [&] (int i, auto load, auto store) {
-            const auto d = load (dry + i), mix = load (m + i), power = load (p + i);
-            const auto mixed = d * (1.0f - mix) + load (out + i) * mix;
-            store (out + i, mixed * power + d * (1.0f - power));
-        });
-        dryDelay[(size_t) c].push (dry, numSamples);
-    }
-}
-
-void VessmorAudioProcessor::mixOversampled (juce::dsp::AudioBlock<float> wet) noexcept
-{
-    const auto numSamples = (int) wet.getNumSamples();
-    const auto* m = glide (mixSmoother, glideValues.getWritePointer (0), numSamples);
-
-    for (size_t c = 0; c < wet.getNumChannels(); ++c)
-    {
-        const auto* dry = oversampledDry.getReadPointer ((int) c);
-        auto* out = wet.getChannelPointer (c);
-        dsp::forEachInQuads (numSamples, [&] (int i, auto load, auto store) {
-            const auto mix = load (m + i);
-            store (out + i, load (dry + i) * (1.0f - mix) + load (out + i) * mix);
-        });
-    }
-}
-
-void VessmorAudioProcessor::switchPowerAgainstDelayedDry (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
-{
-    // The switched-off pedal is the input itself, delayed by exactly the latency the host
-    // compensates: bit-transparent, whatever the oversampler's filters do.
-    const auto latency = getEngineLatency();
-    const auto numSamples = buffer.getNumSamples();
-    const auto* p = glide (powerSmoother, glideValues.getWritePointer (1), numSamples);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto& history = dryDelay[(size_t) c];
-        const auto* dry = dryBuffer.getReadPointer (c);
-        auto* out = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            history.push (dry[i]);
-            out[i] = out[i] * p[i] + history.delayed (latency) * (1.0f - p[i]);
-        }
-    }
 }
 
 void VessmorAudioProcessor::refreshTempoFromHost()
@@ -662,6 +504,43 @@ void VessmorAudioProcessor::loadPresetFile (const juce::String& path)
         applyStateDocument (*element, DocumentForm::presetFile);
         setCurrentPresetFile (file.getFullPathName());
     }
+}
+
+//==============================================================================
+BV_EngineControls VessmorAudioProcessor::readControls() const noexcept
+{
+    BV_EngineControls c;
+    c.rate = parameters[kRate]->getValue();
+    c.depth = parameters[kDepth]->getValue();
+    c.blend = parameters[kBlend]->getValue();
+    c.spread = parameters[kSpread]->getValue();
+    c.rateScale = parameters[kMaxRate]->getRealValue() * 0.01f;
+    c.depthScale = parameters[kMaxDepth]->getRealValue() * 0.01f;
+    c.inputGainDb = parameters[kInputGain]->getRealValue();
+    c.outputGainDb = parameters[kOutputGain]->getRealValue();
+    c.mix = parameters[kMix]->getValue();
+    c.power = parameters[kPower]->isSwitchedOn();
+    c.sync = parameters[kSync]->isSwitchedOn();
+    c.highQuality = parameters[kHQ]->isSwitchedOn();
+    c.tempoBpm = syncTempoBpm;
+    return c;
+}
+
+void VessmorAudioProcessor::updateEngineParameters()
+{
+    // Exchange first: a change arriving while we read the values re-raises the flag and is
+    // picked up at the next block instead of being lost. HQ is looked at every block, so no
+    // interleaving of flag and value can leave the engine in the other mode.
+    const bool modeDiffers = parameters[kHQ]->isSwitchedOn() != engine.isHighQuality();
+    if (parametersChanged.exchange (false, std::memory_order_acq_rel) || modeDiffers)
+    {
+        engine.setControls (readControls(), spreadChanged.exchange (false, std::memory_order_acq_rel));
+        syncOn = engine.getControls().sync;
+        syncIndex = engine.getSyncDivision();
+    }
+
+    if (snapSmoothersPending.exchange (false, std::memory_order_acq_rel))
+        engine.snapToTargets();
 }
 
 //==============================================================================

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "processor/BV_NewFloatParameter.h"
-#include "processor/DryDelayLine.h"
 #include "processor/ParameterTable.h"
 #include "controls/LevelMeterSource.h"
-#include "dsp/BV_BBDChannel.h"
-#include "dsp/BV_Oversampler4x.h"
-#include "dsp/BV_Smoother.h"
+#include "dsp/BV_ChorusEngine.h"
 #include "framework/BV_Plugin_Settings.h"
 #include "framework/BV_Newsfeed.h"
 
@@ -62,14 +59,13 @@ public:
     void applyStateDocument (const juce::XmlElement& element, DocumentForm form);
     void loadPresetFile (const juce::String& path);
 
-    // Engine operations: audio thread, or prepare.
-    void prepareEngine (double engineRate);
+    // The parameters in the engine's terms.
+    brevane::BV_EngineControls readControls() const noexcept;
+    // Hands the engine the parameters when one changed (audio thread, or prepare).
     void updateEngineParameters();
-    // Runs the two BBD channels over a block at the engine rate (up-sampled in HQ mode).
-    void runEngine (juce::dsp::AudioBlock<float> block) noexcept;
 
     // The delay of the running mode: the oversampler's, in whole samples, while HQ runs.
-    int getEngineLatency() const noexcept { return engineLatency.load (std::memory_order_relaxed); }
+    int getEngineLatency() const noexcept { return engine.getLatencySamples(); }
 
     //==============================================================================
     Parameter* getParameterByIndex (int index) const noexcept;
@@ -107,8 +103,6 @@ public:
     std::array<Parameter*, brevane::kNumParameters> parameters {};
     std::map<juce::String, Parameter*> parametersByName;
 
-    float inputGainLinear = 1.0f;
-    float outputGainLinear = 1.0f;
     std::atomic<bool> spreadChanged { false };
     std::atomic<bool> syncOn { false };
     std::atomic<int> syncIndex { 0 };
@@ -120,15 +114,11 @@ public:
     std::atomic<bool> programChangePending { false };
     const juce::uint32 creationTime;
 
-    brevane::BV_Smoother powerSmoother, mixSmoother;
-    std::array<brevane::BV_BBDChannel, 2> channels;
-    brevane::BV_Oversampler4x oversampler;
-    std::atomic<bool> hqActive { false };
+    brevane::BV_ChorusEngine engine;
 
     brevane::LevelMeterSource inputMeter, outputMeter;
 
     std::unique_ptr<brevane::BV_Plugin_Settings> settings;
-    std::array<brevane::DryDelayLine, 2> dryDelay;
 
     double getLastSampleRate() const noexcept { return lastSampleRate; }
 
@@ -141,22 +131,13 @@ private:
     void processPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent, double songPosition);
     void bypassPiece (juce::AudioBuffer<float>& buffer, bool inputIsSilent) noexcept;
     void silenceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
-    void mixAndSwitch (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
     // Two engine channels for a stereo output, whatever the input.
     int engineChannelCount() const noexcept;
     int engineChannelsFor (const juce::AudioBuffer<float>& buffer) const noexcept;
     // Copies a mono input to the right of a stereo output; returns the channels holding input.
     int spreadMonoInput (juce::AudioBuffer<float>& buffer) const noexcept;
-    void mixOversampled (juce::dsp::AudioBlock<float> wet) noexcept;
-    void switchPowerAgainstDelayedDry (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void refreshTempoFromHost();
-    void lockOscillatorsTo (double quarterNotes) noexcept;
-    void reserveEngineMemory (double hostRate);
-    void switchOversampling (bool on) noexcept;
-    void primeOversampler (int numChannels) noexcept;
-    void restartAfterNonFiniteOutput() noexcept;
-    void snapSmoothersToTargets() noexcept;
     void reportLatencyOfHQSwitch();
     void deliverHostNotifications();
 
@@ -171,12 +152,7 @@ private:
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName, currentPresetFile;
 
-    juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> meterBuffer;     // input-meter copy, allocated at prepare
-    juce::AudioBuffer<float> oversampledDry;  // the up-sampled input in HQ mode
-    juce::AudioBuffer<float> glideValues;     // a block's MIX and POWER values, one channel each
-    juce::AudioBuffer<float> primeBuffer;     // recent input replayed into the oversampler
-    static constexpr int primeLength = 256;
     int preparedBlockSize = 0;
     double lastSampleRate = 44100.0;
 
@@ -187,9 +163,6 @@ private:
     // Smoothers jump to their targets at the next block: after a prepare, a restore or an
     // engine restart, where a glide would only replay old settings.
     std::atomic<bool> snapSmoothersPending { true };
-
-    int hqLatency = 0;                  // the oversampler's, in whole samples
-    std::atomic<int> engineLatency { 0 }; // what the running mode delays by
 
     // Hands what the audio thread noticed to the host from the message thread, where
     // announcing it may lock and allocate.

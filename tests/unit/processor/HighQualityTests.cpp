@@ -131,9 +131,9 @@ TEST (HighQualitySwitch, EngineFollowsTheParametersAfterASwitchWhoseChangeWasAlr
         p->parametersChanged = false;
         buffer.clear();
         p->processBlock (buffer, midi);
-        ASSERT_EQ (p->hqActive.load(), hq > 0.5f);
-        for (const auto& channel : p->channels)
-            EXPECT_DOUBLE_EQ (channel.oscillator.rateHz, expectedRateHz (*p)) << "HQ " << hq;
+        ASSERT_EQ (p->engine.isHighQuality(), hq > 0.5f);
+        for (const int c : { 0, 1 })
+            EXPECT_DOUBLE_EQ (p->engine.getChannel (c).oscillator.rateHz, expectedRateHz (*p)) << "HQ " << hq;
     }
 }
 
@@ -157,7 +157,7 @@ TEST (HQSwitchConcurrent, EveryFlipLeavesTheLfoAtTheParametersRate)
         {
             if (checkPending.load())
             {
-                if (p->channels[0].oscillator.rateHz != expected || p->channels[1].oscillator.rateHz != expected)
+                if (p->engine.getChannel (0).oscillator.rateHz != expected || p->engine.getChannel (1).oscillator.rateHz != expected)
                     ++wrongRates;
                 checkPending = false;
             }

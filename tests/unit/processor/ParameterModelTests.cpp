@@ -203,12 +203,13 @@ TEST (ParameterModel, SyncDivisionTextsRoundTrip)
     VessmorAudioProcessor p;
     p.parameters[kSync]->setValueNotifyingHost (1.0f);
     auto& rate = *p.parameters[kRate];
-    const auto names = syncDivisionNames();
-    for (int i = 0; i < names.size(); ++i)
+    const auto& names = syncDivisionNames();
+    for (int i = 0; i < (int) names.size(); ++i)
     {
-        const auto v = rate.getValueForText (names[i]);
-        EXPECT_EQ (syncIndexFor (v), i) << names[i];
-        EXPECT_EQ (rate.getText (v, 64), names[i]);
+        const juce::String name (names[(size_t) i].data(), names[(size_t) i].size());
+        const auto v = rate.getValueForText (name);
+        EXPECT_EQ (syncIndexFor (v), i) << name;
+        EXPECT_EQ (rate.getText (v, 64), name);
     }
     EXPECT_FLOAT_EQ (rate.getValueForText ("25"), 0.25f) << "numbers still read as percent";
 }

@@ -96,8 +96,8 @@ TEST (ProcessorPrepare, StateRestoredBeforeOrAfterTheFirstPrepareIsKept)
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
         EXPECT_FLOAT_EQ (p.parameters[kDepth]->getValue(), 0.9f);
-        EXPECT_TRUE (p.hqActive) << "a project saved with HQ runs the engine at four times the rate";
-        EXPECT_EQ (p.channels[0].getSampleRate(), 192000.0);
+        EXPECT_TRUE (p.engine.isHighQuality()) << "a project saved with HQ runs the engine at four times the rate";
+        EXPECT_EQ (p.engine.getChannel (0).getSampleRate(), 192000.0);
     }
 }
 
@@ -107,7 +107,7 @@ TEST (ProcessorPrepare, LatencyIsKnownAtPrepare)
     p.parameters[kHQ]->setValueNotifyingHost (1.0f);
     p.prepareToPlay (48000.0, 256);
     EXPECT_GT (p.getLatencySamples(), 0);
-    EXPECT_EQ (p.getLatencySamples(), juce::roundToInt (p.oversampler.getLatencyInSamples()));
+    EXPECT_EQ (p.getLatencySamples(), BV_ChorusEngine::highQualityLatency());
 
     p.parameters[kHQ]->setValueNotifyingHost (0.0f);
     p.prepareToPlay (48000.0, 256);
@@ -141,7 +141,7 @@ TEST (ProcessorPrepare, AnHQFlipWhilePlayingReachesTheHostFromTheMessageThread)
 
     vessmor::test::runMessageLoop (200);
     p->removeListener (&recorder);
-    EXPECT_EQ (p->getLatencySamples(), juce::roundToInt (p->oversampler.getLatencyInSamples()));
+    EXPECT_EQ (p->getLatencySamples(), BV_ChorusEngine::highQualityLatency());
     ASSERT_EQ (recorder.onMessageThread.size(), 1u);
     EXPECT_TRUE (recorder.onMessageThread[0]);
 }
@@ -286,7 +286,7 @@ TEST_F (OutputStage, BypassPowerOffAndThePedalShareTheReportedLatency)
             else
                 p.processBlock (block, midi);
         }
-        EXPECT_EQ (p.getLatencySamples(), hq ? juce::roundToInt (p.oversampler.getLatencyInSamples()) : 0);
+        EXPECT_EQ (p.getLatencySamples(), hq ? BV_ChorusEngine::highQualityLatency() : 0);
         return std::pair { signal, p.getLatencySamples() };
     };
 
@@ -400,7 +400,7 @@ TEST_F (OutputStage, HQWithPowerOffIsTheInputDelayedByTheReportedLatency)
     const auto out = processSignal (*p, input, blockSize);
 
     const auto latency = p->getEngineLatency();
-    EXPECT_EQ (latency, juce::roundToInt (p->oversampler.getLatencyInSamples()));
+    EXPECT_EQ (latency, BV_ChorusEngine::highQualityLatency());
     EXPECT_GT (latency, 0);
     for (int c = 0; c < 2; ++c)
         for (int i = length / 2; i < length; ++i)
@@ -420,9 +420,9 @@ TEST_F (OutputStage, MonoLayoutUsesChannelZeroAndTheLeftRingOnly)
     {
         return std::all_of (line.samples.begin(), line.samples.end(), [] (float x) { return x == 0.0f; });
     };
-    EXPECT_FALSE (isSilent (p->dryDelay[0]));
-    EXPECT_TRUE (isSilent (p->dryDelay[1]));
-    EXPECT_EQ (p->channels[1].oscillator.phase, 0.0f) << "the right engine channel never runs";
+    EXPECT_FALSE (isSilent (p->engine.getDryLine (0)));
+    EXPECT_TRUE (isSilent (p->engine.getDryLine (1)));
+    EXPECT_EQ (p->engine.getChannel (1).oscillator.phase, 0.0f) << "the right engine channel never runs";
     EXPECT_GT (out.getMagnitude (0, length / 2, length / 2), 0.1f);
 }
 

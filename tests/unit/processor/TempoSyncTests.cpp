@@ -78,7 +78,7 @@ protected:
         }
     }
 
-    double lfoHz() const { return processor->channels[0].oscillator.rateHz; }
+    double lfoHz() const { return processor->engine.getChannel (0).oscillator.rateHz; }
 
     FakePlayHead playHead;
     std::unique_ptr<VessmorAudioProcessor> processor;
@@ -121,7 +121,7 @@ TEST_F (TempoSync, APlayingSweepIsLockedToTheSongPosition)
         for (int block = 0; block < 20; ++block)
         {
             processBlocks (1);
-            phases->push_back (processor->channels[0].oscillator.phase);
+            phases->push_back (processor->engine.getChannel (0).oscillator.phase);
         }
         playHead.info.setPpqPosition (123.4);
     }
@@ -135,9 +135,9 @@ TEST_F (TempoSync, APlayingSweepIsLockedToTheSongPosition)
     juce::AudioBuffer<float> buffer (2, 1);
     juce::MidiBuffer midi;
     processor->processBlock (buffer, midi);
-    const auto step = processor->channels[0].oscillator.phaseIncrement; // one sample
-    EXPECT_NEAR (processor->channels[0].oscillator.phase, step, 1.0e-9);
-    EXPECT_NEAR (processor->channels[1].oscillator.phase, step + spreadPhase (0.5f), 1.0e-6);
+    const auto step = processor->engine.getChannel (0).oscillator.phaseIncrement; // one sample
+    EXPECT_NEAR (processor->engine.getChannel (0).oscillator.phase, step, 1.0e-9);
+    EXPECT_NEAR (processor->engine.getChannel (1).oscillator.phase, step + spreadPhase (0.5f), 1.0e-6);
 }
 
 TEST_F (TempoSync, AStoppedTransportRunsFree)
@@ -145,9 +145,9 @@ TEST_F (TempoSync, AStoppedTransportRunsFree)
     playHead.info.setBpm (120.0);
     playHead.info.setPpqPosition (8.0);
     processBlocks (1);
-    const auto phase = processor->channels[0].oscillator.phase;
+    const auto phase = processor->engine.getChannel (0).oscillator.phase;
     processBlocks (1);
-    EXPECT_NEAR (processor->channels[0].oscillator.phase, phase + 256 * processor->channels[0].oscillator.phaseIncrement, 1.0e-6);
+    EXPECT_NEAR (processor->engine.getChannel (0).oscillator.phase, phase + 256 * processor->engine.getChannel (0).oscillator.phaseIncrement, 1.0e-6);
 }
 
 // Each division's cycles start on its own grid, wherever in the song playback begins: the
@@ -175,7 +175,7 @@ TEST_F (TempoSync, EveryDivisionStartsItsCyclesOnItsGrid)
     {
         selectDivision (d.name);
         processor->processBlock (buffer, midi);
-        ASSERT_EQ (syncDivisionName (processor->syncIndex.load()), juce::String (d.name));
+        ASSERT_EQ (syncDivisionName (processor->syncIndex.load()), std::string_view (d.name));
 
         // Cycle m starts at m * numerator / denominator quarter notes.
         for (const auto cycle : { 1, 7, 1200, 3001, 24001 })
@@ -185,7 +185,7 @@ TEST_F (TempoSync, EveryDivisionStartsItsCyclesOnItsGrid)
             buffer.clear();
             processor->processBlock (buffer, midi);
 
-            const auto& osc = processor->channels[0].oscillator;
+            const auto& osc = processor->engine.getChannel (0).oscillator;
             EXPECT_NEAR (osc.rateHz, 2.0 * d.denominator / d.numerator, 1.0e-9) << d.name;
             const auto offset = std::fmod (osc.phase - osc.phaseIncrement + tableSize, tableSize);
             EXPECT_LT (juce::jmin (offset, tableSize - offset), 1.0e-6 * tableSize) << d.name << " at " << songPosition;

@@ -1,4 +1,4 @@
-#include "processor/DryDelayLine.h"
+#include "dsp/BV_DryDelayLine.h"
 
 #include <gtest/gtest.h>
 
