@@ -1,10 +1,8 @@
 #include "LevelMeterSource.h"
 
-#include <cmath>
+#include "dsp/BV_BlockOps.h"
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include <cmath>
 
 namespace brevane
 {
@@ -42,46 +40,9 @@ void LevelMeterSource::measureBlock (const juce::AudioBuffer<float>& buffer) noe
         if (ch.blockMeanSquares.empty())
             continue;
 
-        // Four running sums and peaks, so that no addition waits on the one before.
-        const auto* data = buffer.getReadPointer (c);
-        double sums[4] = {};
-        float peaks[4] = {};
-        int i = 0;
-
-       #if defined(__SSE2__)
-        {
-            // The same lanes, two registers of sums and one of peaks: max (|x|, peak) keeps the
-            // peak where x is NaN, as jmax does.
-            const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-            __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
-            __m128 peak = _mm_setzero_ps();
-            for (; i + 4 <= numSamples; i += 4)
-            {
-                const __m128 x = _mm_loadu_ps (data + i);
-                const __m128d x01 = _mm_cvtps_pd (x), x23 = _mm_cvtps_pd (_mm_movehl_ps (x, x));
-                low = _mm_add_pd (low, _mm_mul_pd (x01, x01));
-                high = _mm_add_pd (high, _mm_mul_pd (x23, x23));
-                peak = _mm_max_ps (_mm_and_ps (x, magnitude), peak);
-            }
-            _mm_storeu_pd (sums, low);
-            _mm_storeu_pd (sums + 2, high);
-            _mm_storeu_ps (peaks, peak);
-        }
-       #endif
-
-        const auto take = [&] (int lane, float x) {
-            sums[lane] += (double) x * (double) x;
-            peaks[lane] = juce::jmax (peaks[lane], std::abs (x));
-        };
-
-        for (; i + 4 <= numSamples; i += 4)
-            for (int lane = 0; lane < 4; ++lane)
-                take (lane, data[i + lane]);
-        for (; i < numSamples; ++i)
-            take (0, data[i]);
-
-        const double sumSquares = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-        const float peak = juce::jmax (peaks[0], peaks[1], peaks[2], peaks[3]);
+        const auto sums = dsp::levelSums (buffer.getReadPointer (c), numSamples);
+        const double sumSquares = sums.sumOfSquares;
+        const float peak = sums.peak;
 
         if (! std::isfinite (sumSquares) || ! std::isfinite (peak))
             continue; // a broken block must not poison the window
