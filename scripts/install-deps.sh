@@ -7,7 +7,7 @@ packages=(
     juce-modules-source
     libasound2-dev libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
-    libgtest-dev libbenchmark-dev libsleef-dev
+    libgtest-dev libbenchmark-dev libsleef-dev libhwy-dev
     lilv-utils lv2-dev xvfb xauth python3 desktop-file-utils
     ardour jackd2 libjack-jackd2-dev
     fonts-open-sans fonts-font-awesome
