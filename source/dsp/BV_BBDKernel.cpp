@@ -105,18 +105,21 @@ namespace kernel
     // Engine frames per chunk; the per-frame arrays of a chunk stay in the first-level cache.
     constexpr int chunkFrames = 256;
 
-    // Pipeline stages and their frame offsets (turn t: frame t - offset). Each turn moves a
-    // stage's output to the next stage; the delay line and the blend run inside the turn of
-    // the stage before them.
+    // Pipeline stages and their frame offsets (turn t: frame t - offset). A stage takes the
+    // output the stage before it gave `skew` turns earlier, so a turn does not wait for the
+    // one before it to pass its outputs on; the delay line and the blend run inside the turn
+    // of the stage before them.
     //   one-poles:       input HP 0, pre HP 2, pre LP A 3, pre LP B 4, write HP 9, post HP 10, post LP A 11, post LP B 12
     //   state-variable:  anti-alias 5, 6, 7, 8, pre-emphasis 1, de-emphasis 13
-    // The anti-alias slots come first, so no vector holds both kinds of state-variable stage.
+    // (times `skew`). The anti-alias slots come first, so no vector holds both kinds of
+    // state-variable stage.
+    constexpr int skew = 2;
     constexpr int numOnePoleSlots = 8, numStateVariableSlots = 6, numAntiAliasSlots = 4;
-    constexpr std::array<int, numOnePoleSlots> onePoleOffsets { 0, 2, 3, 4, 9, 10, 11, 12 };
-    constexpr std::array<int, numStateVariableSlots> stateVariableOffsets { 5, 6, 7, 8, 1, 13 };
+    constexpr std::array<int, numOnePoleSlots> onePoleOffsets { 0, 2 * skew, 3 * skew, 4 * skew, 9 * skew, 10 * skew, 11 * skew, 12 * skew };
+    constexpr std::array<int, numStateVariableSlots> stateVariableOffsets { 5 * skew, 6 * skew, 7 * skew, 8 * skew, skew, 13 * skew };
     constexpr std::array<bool, numOnePoleSlots> onePoleIsHighPass { true, true, false, false, true, true, false, false };
-    constexpr int lastOffset = 13;
-    constexpr int delayLineOffset = 9, blendOffset = 12, dryOffset = 1, firstAntiAliasOffset = 5;
+    constexpr int lastOffset = 13 * skew;
+    constexpr int delayLineOffset = 9 * skew, blendOffset = 12 * skew, dryOffset = skew, firstAntiAliasOffset = 5 * skew;
 
     // Slots of the buses by role.
     enum OnePoleSlot { inputHP, preHP, preLPA, preLPB, writeHP, postHP, postLPA, postLPB };
@@ -141,10 +144,19 @@ namespace kernel
         float dithers[2 * chunkFrames];
         float wetShares[2 * chunkFrames];
         float drys[2 * chunkFrames];
-        // The anti-alias tangents in reverse frame order, with room on both sides: the four
-        // anti-alias stages read four consecutive frames, newest first, as one run of lanes.
+        // The anti-alias tangents: the four anti-alias stages of a turn read frames `skew`
+        // apart, newest first, as one run of lanes. So the frames are grouped by their
+        // remainder over `skew`, each group in reverse order, with room on both sides.
         static constexpr int tangentPadding = 32;
-        double reversedTangents[2 * (chunkFrames + 2 * tangentPadding)];
+        static constexpr int tangentGroup = chunkFrames / skew + 2 * tangentPadding;
+        double tangents[2 * skew * tangentGroup];
+
+        double* tangentPair (int frame) noexcept
+        {
+            const int group = ((frame % skew) + skew) % skew;
+            const int index = tangentPadding + chunkFrames / skew - 1 - (frame - group) / skew;
+            return tangents + 2 * (group * tangentGroup + index);
+        }
     };
 } // namespace kernel
 } // namespace brevane
@@ -494,63 +506,80 @@ HWY_ATTR void sweepAndCorner (BBDKernelView& v, ChannelScratch& s, int hostFrame
     }
 }
 
-// The dither of one channel for `count` engine frames, into lane `lane` of the pairs: two
-// draws of the generator per frame, 2 (a + b) / levels. The generator steps one after the
-// other; turning its states into floats runs across frames.
-HWY_ATTR void drawDither (BBDKernelView& v, FrameScratch& f, int lane, int count) noexcept
+// The dither of both lanes for `count` engine frames: two draws of each lane's generator per
+// frame, 2 (a + b) / levels. The generators step one after the other (the two lanes' side by
+// side); turning their states into floats and pairs runs across frames. A mono channel's two
+// lanes share its generator: the right lane copies the left.
+HWY_ATTR void drawDither (const std::array<BBDKernelView*, 2>& views, int channels, FrameScratch& f, int count) noexcept
 {
-    alignas (64) std::uint32_t bits[2 * chunkFrames];
-    std::int64_t seed = v.ditherRandom.getSeed();
-    for (int i = 0; i < 2 * count; ++i)
-    {
+    // Per frame: left a, left b, right a, right b.
+    alignas (64) std::uint32_t bits[4 * chunkFrames];
+    std::int64_t seeds[2] = { views[0]->ditherRandom.getSeed(), views[1]->ditherRandom.getSeed() };
+    const auto step = [] (std::int64_t& seed) {
         seed = (std::int64_t) ((((std::uint64_t) seed) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
-        bits[i] = (std::uint32_t) (seed >> 16);
+        return (std::uint32_t) (seed >> 16);
+    };
+    if (channels == 2)
+    {
+        for (int e = 0; e < count; ++e)
+        {
+            bits[4 * e] = step (seeds[0]);
+            bits[4 * e + 2] = step (seeds[1]);
+            bits[4 * e + 1] = step (seeds[0]);
+            bits[4 * e + 3] = step (seeds[1]);
+        }
+        views[1]->ditherRandom.setSeed (seeds[1]);
     }
-    v.ditherRandom.setSeed (seed);
+    else
+    {
+        for (int e = 0; e < count; ++e)
+        {
+            bits[4 * e] = bits[4 * e + 2] = step (seeds[0]);
+            bits[4 * e + 1] = bits[4 * e + 3] = step (seeds[0]);
+        }
+    }
+    views[0]->ditherRandom.setSeed (seeds[0]);
 
-    // BV_Random::nextFloat: the 32 bits as a float (its high and low halves, exact, added with
-    // the one rounding of the direct conversion), times 2^-32, held below 1.
+    // BV_Random::nextFloat: the 32 bits as a float (their high and low halves, exact, added
+    // with the one rounding of the direct conversion), times 2^-32, held below 1.
     const DF df;
     const DI di;
     const auto scale = hn::Set (df, 2.3283064365386963e-10f);
     const auto one = hn::Set (df, 1.0f);
     const auto belowOne = hn::Set (df, 1.0f - std::numeric_limits<float>::epsilon());
     const auto toFloat = [&] (hn::Vec<DI> b) HWY_ATTR {
-        const auto high = hn::ConvertTo (df, hn::ShiftRight<16> (hn::BitCast (hn::RebindToUnsigned<DI>(), b)));
+        const auto high = hn::ConvertTo (df, hn::BitCast (di, hn::ShiftRight<16> (hn::BitCast (hn::RebindToUnsigned<DI>(), b))));
         const auto low = hn::ConvertTo (df, hn::And (b, hn::Set (di, 0xffff)));
         const auto x = hn::Mul (hn::Add (hn::Mul (high, hn::Set (df, 65536.0f)), low), scale);
         return hn::IfThenElse (hn::Eq (x, one), belowOne, x);
     };
-    const auto levels = hn::Set (df, (float) v.levels);
+    alignas (64) float levels[floatLanes];
+    for (size_t i = 0; i < floatLanes; ++i)
+        levels[i] = (float) views[i % 2]->levels;
+    const auto levelsV = hn::Load (df, levels);
     const auto two = hn::Set (df, 2.0f);
-    constexpr size_t N = floatLanes;
 
-    alignas (64) float dithers[chunkFrames + N];
+    // Pairs of draws (a, b) in frame order give the left and right dither of each frame.
     int n = 0;
-    for (; n + (int) N <= count; n += (int) N)
+    for (; n + (int) floatLanes <= 2 * count; n += (int) floatLanes)
     {
-        // Draws 2n and 2n + 1 belong to frame n.
-        hn::Vec<DI> even, odd;
-        hn::LoadInterleaved2 (di, reinterpret_cast<const std::int32_t*> (bits + 2 * n), even, odd);
-        hn::Store (hn::Div (hn::Mul (two, hn::Add (toFloat (even), toFloat (odd))), levels), df, dithers + n);
+        hn::Vec<DI> a, b;
+        hn::LoadInterleaved2 (di, reinterpret_cast<const std::int32_t*> (bits + 2 * n), a, b);
+        hn::Store (hn::Div (hn::Mul (two, hn::Add (toFloat (a), toFloat (b))), levelsV), df, f.dithers + n);
     }
-    for (; n < count; ++n)
+    for (; n < 2 * count; ++n)
     {
-        const auto asFloat = [] (std::uint32_t b) {
-            const float x = (float) b * 2.3283064365386963e-10f;
-            return x == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : x;
+        const auto asFloat = [] (std::uint32_t x) {
+            const float r = (float) x * 2.3283064365386963e-10f;
+            return r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
         };
-        dithers[n] = 2.0f * (asFloat (bits[2 * n]) + asFloat (bits[2 * n + 1])) / (float) v.levels;
+        f.dithers[n] = 2.0f * (asFloat (bits[2 * n]) + asFloat (bits[2 * n + 1])) / (float) views[(size_t) (n % 2)]->levels;
     }
-
-    for (int e = 0; e < count; ++e)
-        f.dithers[2 * e + lane] = dithers[e];
 }
 
 // Engine-rate values of one channel: the delay glide, the blend, the tangents (interpolated
 // between host frames when oversampled), written into lane `lane` of the pairs.
-HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, FrameScratch& f, int lane, int hostFrames,
-                                int reversedBase) noexcept
+HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, FrameScratch& f, int lane, int hostFrames) noexcept
 {
     auto& c = v.channel;
     const int os = v.oversampling;
@@ -564,7 +593,7 @@ HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, Frame
             delay.target = s.delayTargets[n];
             f.delays[2 * n + lane] = delay.step();
             f.wetShares[2 * n + lane] = s.wetShares[n];
-            f.reversedTangents[2 * (reversedBase - n) + lane] = s.tangents[n];
+            f.tangentPair (n)[lane] = s.tangents[n];
         }
     }
     else
@@ -591,7 +620,7 @@ HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, Frame
                 delay.target = (float) ((double) d * v.sampleRate * 0.001);
                 f.delays[2 * e + lane] = delay.step();
                 f.wetShares[2 * e + lane] = (1.0f - w) * share0 + w * s.wetShares[n];
-                f.reversedTangents[2 * (reversedBase - e) + lane] = (1.0 - wd) * tangent0 + wd * s.tangents[n];
+                f.tangentPair (e)[lane] = (1.0 - wd) * tangent0 + wd * s.tangents[n];
             }
             sweep0 = s.sweeps[n];
             share0 = s.wetShares[n];
@@ -602,7 +631,6 @@ HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, Frame
         v.previousTangent = tangent0;
     }
 
-    drawDither (v, f, lane, hostFrames * os);
     c.delaySmoother = delay;
 }
 
@@ -655,8 +683,11 @@ public:
             quantiser.k16[c] = v.distortion / 16.0f;
         }
 
-        std::fill (std::begin (buses.onePole), std::end (buses.onePole), 0.0f);
-        std::fill (std::begin (buses.stateVariable), std::end (buses.stateVariable), 0.0f);
+        for (int k = 0; k < skew; ++k)
+        {
+            std::fill (std::begin (buses.onePole[k]), std::end (buses.onePole[k]), 0.0f);
+            std::fill (std::begin (buses.stateVariable[k]), std::end (buses.stateVariable[k]), 0.0f);
+        }
     }
 
     // Writes the states back; the anti-alias sections also take the coefficients of the last
@@ -693,7 +724,7 @@ public:
         }
     }
 
-    HWY_ATTR void run (FrameScratch& f, int frames, int reversedBase, float* const* io) noexcept;
+    HWY_ATTR void run (FrameScratch& f, int frames, float* const* io) noexcept;
 
 private:
     static constexpr size_t onePoleFloats = onePoleVectors * floatLanes;
@@ -725,8 +756,8 @@ private:
     // What each stage receives next, carried from one chunk to the next.
     struct alignas (64)
     {
-        float onePole[onePoleFloats];
-        float stateVariable[stateVariableVectors * floatLanes];
+        float onePole[skew][onePoleFloats];
+        float stateVariable[skew][stateVariableVectors * floatLanes];
     } buses;
 };
 
@@ -760,7 +791,7 @@ HWY_ATTR inline void storePair (VF vector, size_t slotInVector, float* pair) noe
     std::memcpy (pair, lanes + 2 * slotInVector, 2 * sizeof (float));
 }
 
-HWY_ATTR void AudioPipeline::run (FrameScratch& f, int frames, int reversedBase, float* const* io) noexcept
+HWY_ATTR void AudioPipeline::run (FrameScratch& f, int frames, float* const* io) noexcept
 {
     const DF df;
     const DD dd;
@@ -769,20 +800,26 @@ HWY_ATTR void AudioPipeline::run (FrameScratch& f, int frames, int reversedBase,
     const DWide dw;
 
     // States and constants into registers.
-    VF opBus[onePoleVectors], opState[onePoleVectors], opG[onePoleVectors], opInverse[onePoleVectors];
+    // What each stage takes next, one set per turn of the skew.
+    VF opBus[skew][onePoleVectors], svBus[skew][stateVariableVectors];
+    for (int k = 0; k < skew; ++k)
+    {
+        for (size_t i = 0; i < onePoleVectors; ++i)
+            opBus[k][i] = hn::Load (df, buses.onePole[k] + i * floatLanes);
+        for (size_t i = 0; i < stateVariableVectors; ++i)
+            svBus[k][i] = hn::Load (df, buses.stateVariable[k] + i * floatLanes);
+    }
+
+    VF opState[onePoleVectors], opG[onePoleVectors], opInverse[onePoleVectors];
     MF opHighPass[onePoleVectors];
     for (size_t i = 0; i < onePoleVectors; ++i)
     {
-        opBus[i] = hn::Load (df, buses.onePole + i * floatLanes);
         opState[i] = hn::Load (df, onePole.state + i * floatLanes);
         opG[i] = hn::Load (df, onePole.g + i * floatLanes);
         opInverse[i] = hn::Load (df, onePole.inverse + i * floatLanes);
         opHighPass[i] = hn::Gt (hn::Load (df, onePole.highPass + i * floatLanes), hn::Zero (df));
     }
 
-    VF svBus[stateVariableVectors];
-    for (size_t i = 0; i < stateVariableVectors; ++i)
-        svBus[i] = hn::Load (df, buses.stateVariable + i * floatLanes);
 
     constexpr size_t W = stateVariableDoubleVectors;
     VD s1[W], s2[W], bp[W], lp[W], k[W], m0[W], m1[W], m2[W], a1Fixed[W], a2Fixed[W], a3Fixed[W];
@@ -834,8 +871,10 @@ HWY_ATTR void AudioPipeline::run (FrameScratch& f, int frames, int reversedBase,
     const auto postHPSlot = slotMask (postHP % slotsPerVector);
 
     // Inlined, so that the states above stay in registers.
-    const auto turn = [&] (int t, auto edge) HWY_ATTR __attribute__ ((always_inline)) {
+    const auto turn = [&] (int t, auto edge, auto parity) HWY_ATTR __attribute__ ((always_inline)) {
         constexpr bool Edge = decltype (edge)::value;
+        auto& opIn = opBus[decltype (parity)::value];
+        auto& svIn = svBus[decltype (parity)::value];
         const auto active = [&] (int offset) { return ! Edge || (t - offset >= 0 && t - offset < frames); };
 
         // New input into the first stage.
@@ -844,14 +883,14 @@ HWY_ATTR void AudioPipeline::run (FrameScratch& f, int frames, int reversedBase,
             // Left and right side by side in every pair of lanes (built in registers: a load
             // from the two separate stores of a pair would wait for them to retire).
             const auto x = hn::Mul (hn::InterleaveLower (df, hn::Set (df, left[t]), hn::Set (df, right[t])), inGainWide);
-            opBus[0] = hn::IfThenElse (firstSlot, x, opBus[0]);
+            opIn[0] = hn::IfThenElse (firstSlot, x, opIn[0]);
         }
 
         // One-pole stages: lp = (state + g x) / (1 + g); a high-pass gives x - lp.
         Bus<onePoleVectors> opOut;
         for (size_t i = 0; i < onePoleVectors; ++i)
         {
-            const auto x = opBus[i];
+            const auto x = opIn[i];
             const auto lowPass = hn::Mul (hn::Add (opState[i], hn::Mul (opG[i], x)), opInverse[i]);
             const auto next = hn::Sub (hn::Add (lowPass, lowPass), opState[i]);
             opOut.v[i] = hn::IfThenElse (opHighPass[i], hn::Sub (x, lowPass), lowPass);
@@ -865,11 +904,11 @@ HWY_ATTR void AudioPipeline::run (FrameScratch& f, int frames, int reversedBase,
         // low-pass state (their band-pass and input weights are zero); the emphasis shelves
         // keep their design.
         Bus<stateVariableVectors> svOut;
-        const double* tangentRun = f.reversedTangents + 2 * (reversedBase - t + firstAntiAliasOffset);
+        const double* tangentRun = f.tangentPair (t - firstAntiAliasOffset);
         for (size_t w = 0; w < W; ++w)
         {
             const bool isAntiAlias = w < antiAliasDoubleVectors;
-            const auto floats = svBus[w / 2];
+            const auto floats = svIn[w / 2];
             const auto x = hn::PromoteTo (dw, (w % 2) == 0 ? hn::LowerHalf (dh, floats) : hn::UpperHalf (dh, floats));
 
             VD a1 = a1Fixed[w], a2 = a2Fixed[w], a3 = a3Fixed[w];
@@ -986,30 +1025,44 @@ HWY_ATTR void AudioPipeline::run (FrameScratch& f, int frames, int reversedBase,
         blendToDeEmphasis.apply (blended, svNext);
         opNext.v[postHP / slotsPerVector] = hn::IfThenElse (postHPSlot, delayLineOut, opNext.v[postHP / slotsPerVector]);
         for (size_t i = 0; i < onePoleVectors; ++i)
-            opBus[i] = opNext.v[i];
+            opIn[i] = opNext.v[i];
         for (size_t i = 0; i < stateVariableVectors; ++i)
-            svBus[i] = svNext.v[i];
+            svIn[i] = svNext.v[i];
+    };
+
+    // The turns of the skew each with their own set of inputs, named at compile time.
+    static_assert (skew == 2);
+    const auto edgeTurn = [&] (int t) HWY_ATTR __attribute__ ((always_inline)) {
+        if (t % 2 == 0)
+            turn (t, std::true_type(), std::integral_constant<int, 0>());
+        else
+            turn (t, std::true_type(), std::integral_constant<int, 1>());
     };
 
     const int turns = frames + lastOffset;
     int t = 0;
     for (; t < std::min (lastOffset, turns); ++t)
-        turn (t, std::true_type());
-    for (; t < frames; ++t)
-        turn (t, std::false_type());
+        edgeTurn (t);
+    for (; t + 1 < frames; t += 2)
+    {
+        turn (t, std::false_type(), std::integral_constant<int, 0>());
+        turn (t + 1, std::false_type(), std::integral_constant<int, 1>());
+    }
     for (; t < turns; ++t)
-        turn (t, std::true_type());
+        edgeTurn (t);
 
     // Back from registers.
     for (int c = 0; c < channels; ++c)
         views[(size_t) c]->writeIndex = (std::uint32_t) lines[c].writeIndex;
-    for (size_t i = 0; i < onePoleVectors; ++i)
+    for (int k = 0; k < skew; ++k)
     {
-        hn::Store (opBus[i], df, buses.onePole + i * floatLanes);
-        hn::Store (opState[i], df, onePole.state + i * floatLanes);
+        for (size_t i = 0; i < onePoleVectors; ++i)
+            hn::Store (opBus[k][i], df, buses.onePole[k] + i * floatLanes);
+        for (size_t i = 0; i < stateVariableVectors; ++i)
+            hn::Store (svBus[k][i], df, buses.stateVariable[k] + i * floatLanes);
     }
-    for (size_t i = 0; i < stateVariableVectors; ++i)
-        hn::Store (svBus[i], df, buses.stateVariable + i * floatLanes);
+    for (size_t i = 0; i < onePoleVectors; ++i)
+        hn::Store (opState[i], df, onePole.state + i * floatLanes);
     for (size_t w = 0; w < W; ++w)
     {
         const auto lane = w * doubleLanes;
@@ -1039,7 +1092,7 @@ HWY_ATTR void ProcessBlockImpl (BV_BBDChannel& left, BV_BBDChannel* right, float
 
     ChannelScratch scratch[2];
     FrameScratch frameScratch;
-    std::fill (std::begin (frameScratch.reversedTangents), std::end (frameScratch.reversedTangents), 0.0);
+    std::fill (std::begin (frameScratch.tangents), std::end (frameScratch.tangents), 0.0);
 
     AudioPipeline pipeline (views, channels, inputGain, outputGain);
 
@@ -1049,7 +1102,6 @@ HWY_ATTR void ProcessBlockImpl (BV_BBDChannel& left, BV_BBDChannel* right, float
     {
         const int frames = std::min (chunkFrames, numSamples - start);
         const int hostFrames = frames / os;
-        const int reversedBase = FrameScratch::tangentPadding + frames - 1;
 
         for (int c = 0; c < channels; ++c)
         {
@@ -1068,24 +1120,24 @@ HWY_ATTR void ProcessBlockImpl (BV_BBDChannel& left, BV_BBDChannel* right, float
 
         for (int c = 0; c < channels; ++c)
         {
-            engineRateValues (*views[(size_t) c], scratch[c], frameScratch, c, hostFrames, reversedBase);
+            engineRateValues (*views[(size_t) c], scratch[c], frameScratch, c, hostFrames);
             if (hostFrames > 0)
                 lastTangent[c] = scratch[c].tangents[hostFrames - 1];
         }
+        drawDither (views, channels, frameScratch, frames);
         if (channels == 1)
         {
             for (int e = 0; e < frames; ++e)
             {
                 frameScratch.delays[2 * e + 1] = frameScratch.delays[2 * e];
-                frameScratch.dithers[2 * e + 1] = frameScratch.dithers[2 * e];
                 frameScratch.wetShares[2 * e + 1] = frameScratch.wetShares[2 * e];
-                frameScratch.reversedTangents[2 * (reversedBase - e) + 1] = frameScratch.reversedTangents[2 * (reversedBase - e)];
+                frameScratch.tangentPair (e)[1] = frameScratch.tangentPair (e)[0];
             }
             lastTangent[1] = lastTangent[0];
         }
 
         float* io[2] = { leftData + start, rightIo + start };
-        pipeline.run (frameScratch, frames, reversedBase, io);
+        pipeline.run (frameScratch, frames, io);
     }
 
     if (passes != (int) BV_BBDChannel::Passes::all)

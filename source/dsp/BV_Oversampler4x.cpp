@@ -106,18 +106,23 @@ struct Lanes
     }
 };
 
+// The lanes are built and taken apart in registers: a load from separate smaller stores would
+// wait for them to retire, sample after sample.
+
 // One 2x stage up: each input sample makes the direct path's output, then the delayed's.
 template <int Direct, int Delayed>
 HWY_ATTR void upStage (const Filter& filter, FilterState& stored, const float* inL, const float* inR, int numSamples,
                        float* outL, float* outR) noexcept
 {
     Lanes<Direct, Delayed> lanes (filter, stored);
+    const D4 d;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float in[4] = { inL[i], inR[i], inL[i], inR[i] };
+        // { left, right, left, right } in, { left direct, right direct, left delayed, right delayed } out.
+        const auto y = lanes.run (hn::InterleaveLower (d, hn::Set (d, inL[i]), hn::Set (d, inR[i])));
         alignas (16) float v[4];
-        hn::Store (lanes.run (hn::LoadU (D4(), in)), D4(), v);
+        hn::Store (y, d, v);
         outR[2 * i] = v[1];
         outR[2 * i + 1] = v[3];
         outL[2 * i] = v[0];
@@ -135,25 +140,28 @@ HWY_ATTR void downStage (const Filter& filter, FilterState& stored, const float*
 {
     Lanes<Direct, Delayed> lanes (filter, stored);
     const D4 d;
+    const hn::FixedTag<float, 2> d2;
     const auto half = hn::Set (d, 0.5f);
-    float previous[2] = { stored.delayed[0], stored.delayed[1] };
+    // The delayed path's outputs of the previous sample, in the direct lanes.
+    auto previous = hn::InterleaveLower (d, hn::Set (d, stored.delayed[0]), hn::Set (d, stored.delayed[1]));
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float in[4] = { inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1] };
-        alignas (16) float y[4];
-        hn::Store (lanes.run (hn::LoadU (d, in)), d, y);
-        const float withPrevious[4] = { previous[0] + y[0], previous[1] + y[1], 0.0f, 0.0f };
+        // { left even, right even, left odd, right odd }
+        const auto x = hn::InterleaveLower (d, hn::ZeroExtendVector (d, hn::LoadU (d2, inL + 2 * i)),
+                                            hn::ZeroExtendVector (d, hn::LoadU (d2, inR + 2 * i)));
+        const auto y = lanes.run (x);
         alignas (16) float v[4];
-        hn::Store (hn::Mul (hn::LoadU (d, withPrevious), half), d, v);
+        hn::Store (hn::Mul (hn::Add (previous, y), half), d, v);
         outR[i] = v[1];
         outL[i] = v[0];
-        previous[0] = y[2]; // the delayed path's outputs, for the next sample
-        previous[1] = y[3];
+        previous = hn::ConcatUpperUpper (d, y, y);
     }
 
-    stored.delayed[0] = previous[0];
-    stored.delayed[1] = previous[1];
+    alignas (16) float last[4];
+    hn::Store (previous, d, last);
+    stored.delayed[0] = last[0];
+    stored.delayed[1] = last[1];
     lanes.store (stored);
 }
 
