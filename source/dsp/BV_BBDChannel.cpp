@@ -56,6 +56,9 @@ void BV_BBDChannel::prepare (double rate, int newOversampling, const BV_ChipMode
                              antiAliasQ[i], 0.0);
     }
 
+    if (blockScratch.empty())
+        blockScratch.assign (blockScratchBytes(), 0);
+
     bufferSize = (std::uint32_t) ((double) (2.0f * chip.maxDelayMs) * rate * 0.001);
     if (line.capacity() < bufferSize)
         line.reserve (bufferSize);

@@ -9,11 +9,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace brevane
 {
+
+namespace kernel { struct BlockScratch; }
 
 // One channel of the bucket-brigade chorus: emphasis, clock-following anti-alias filter,
 // swept delay line, dithered quantiser and soft saturation, blended with the dry signal.
@@ -126,6 +129,11 @@ public:
 
 private:
     friend struct BBDKernelView;
+    friend struct kernel::BlockScratch;
+
+    // Room for the block path's per-chunk values (zeroed, so far reads of it stay finite).
+    static std::size_t blockScratchBytes() noexcept;
+    std::vector<unsigned char> blockScratch;
 
     // How the anti-alias corner follows the clock; two chips have their own rule.
     enum class CornerRule { scaledByCutoff, sixth, third };

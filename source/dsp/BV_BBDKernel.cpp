@@ -31,6 +31,7 @@ extern "C" __m512d Sleef_tand8_u10avx512f (__m512d);
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #ifndef BV_BBD_KERNEL_SHARED
@@ -102,8 +103,9 @@ struct BBDKernelView
 
 namespace kernel
 {
-    // Engine frames per chunk; the per-frame arrays of a chunk stay in the first-level cache.
-    constexpr int chunkFrames = 256;
+    // Engine frames per chunk: an HQ host block of 256 frames is one chunk, so the pipeline
+    // fills and drains once for it.
+    constexpr int chunkFrames = 1024;
 
     // Pipeline stages and their frame offsets (turn t: frame t - offset). A stage takes the
     // output the stage before it gave `skew` turns earlier, so a turn does not wait for the
@@ -151,12 +153,24 @@ namespace kernel
         static constexpr int tangentGroup = chunkFrames / skew + 2 * tangentPadding;
         double tangents[2 * skew * tangentGroup];
 
+        // The dither generators' draws, before they become floats.
+        alignas (64) std::uint32_t ditherBits[4 * chunkFrames];
+
         double* tangentPair (int frame) noexcept
         {
             const int group = ((frame % skew) + skew) % skew;
             const int index = tangentPadding + chunkFrames / skew - 1 - (frame - group) / skew;
             return tangents + 2 * (group * tangentGroup + index);
         }
+    };
+    // A block's scratch, kept by the channel (on the heap: a few hundred kilobytes would be
+    // much for a host's audio thread stack).
+    struct BlockScratch
+    {
+        ChannelScratch channels[2];
+        FrameScratch frames;
+
+        static BlockScratch& of (BV_BBDChannel& channel) noexcept;
     };
 } // namespace kernel
 } // namespace brevane
@@ -513,7 +527,7 @@ HWY_ATTR void sweepAndCorner (BBDKernelView& v, ChannelScratch& s, int hostFrame
 HWY_ATTR void drawDither (const std::array<BBDKernelView*, 2>& views, int channels, FrameScratch& f, int count) noexcept
 {
     // Per frame: left a, left b, right a, right b.
-    alignas (64) std::uint32_t bits[4 * chunkFrames];
+    std::uint32_t* const bits = f.ditherBits;
     std::int64_t seeds[2] = { views[0]->ditherRandom.getSeed(), views[1]->ditherRandom.getSeed() };
     const auto step = [] (std::int64_t& seed) {
         seed = (std::int64_t) ((((std::uint64_t) seed) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
@@ -608,7 +622,52 @@ HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, Frame
 
         float sweep0 = v.previousSweep, share0 = v.previousWetShare;
         double tangent0 = v.previousTangent;
-        for (int n = 0; n < hostFrames; ++n)
+        int n = 0;
+        if (os == 4)
+        {
+            // The four engine frames of a host frame side by side.
+            const hn::FixedTag<float, 4> d4;
+            const hn::FixedTag<double, 2> d2;
+            const hn::Half<decltype (d4)> dh;
+            alignas (16) static constexpr float weights[4] = { 0.25f, 0.5f, 0.75f, 1.0f }; // (j + 1) / 4
+            const auto w = hn::Load (d4, weights);
+            const auto wayBack = hn::Sub (hn::Set (d4, 1.0f), w);
+            const auto wLow = hn::PromoteTo (d2, hn::LowerHalf (dh, w)), wHigh = hn::PromoteTo (d2, hn::UpperHalf (dh, w));
+            const auto oneD = hn::Set (d2, 1.0);
+            const auto lerp = [&] (float a, float b) HWY_ATTR { return hn::Add (hn::Mul (wayBack, hn::Set (d4, a)), hn::Mul (w, hn::Set (d4, b))); };
+            const auto lerpD = [&] (hn::Vec<decltype (d2)> wd, double a, double b) HWY_ATTR {
+                return hn::Add (hn::Mul (hn::Sub (oneD, wd), hn::Set (d2, a)), hn::Mul (wd, hn::Set (d2, b)));
+            };
+            const auto stagesV = hn::Set (d4, stagesF), factor = hn::Set (d4, v.clockFactor), shortest = hn::Set (d4, 0.1f);
+            const auto rate = hn::Set (d2, v.sampleRate), milli = hn::Set (d2, 0.001);
+            const auto toSamples = [&] (hn::Vec<decltype (d2)> ms) HWY_ATTR { return hn::Mul (hn::Mul (ms, rate), milli); };
+
+            for (; n < hostFrames; ++n)
+            {
+                const auto ms = hn::Div (stagesV, hn::Mul (lerp (sweep0, s.sweeps[n]), factor));
+                const auto d = hn::IfThenElse (hn::Lt (shortest, ms), ms, shortest);
+                const auto targets = hn::Combine (d4, hn::DemoteTo (dh, toSamples (hn::PromoteTo (d2, hn::UpperHalf (dh, d)))),
+                                                  hn::DemoteTo (dh, toSamples (hn::PromoteTo (d2, hn::LowerHalf (dh, d)))));
+                alignas (16) float target[4], share[4];
+                alignas (16) double tangent[4];
+                hn::Store (targets, d4, target);
+                hn::Store (lerp (share0, s.wetShares[n]), d4, share);
+                hn::Store (lerpD (wLow, tangent0, s.tangents[n]), d2, tangent);
+                hn::Store (lerpD (wHigh, tangent0, s.tangents[n]), d2, tangent + 2);
+                for (int j = 0; j < 4; ++j)
+                {
+                    const int e = 4 * n + j;
+                    delay.target = target[j];
+                    f.delays[2 * e + lane] = delay.step();
+                    f.wetShares[2 * e + lane] = share[j];
+                    f.tangentPair (e)[lane] = tangent[j];
+                }
+                sweep0 = s.sweeps[n];
+                share0 = s.wetShares[n];
+                tangent0 = s.tangents[n];
+            }
+        }
+        for (; n < hostFrames; ++n)
         {
             for (int j = 0; j < os; ++j)
             {
@@ -1090,9 +1149,9 @@ HWY_ATTR void ProcessBlockImpl (BV_BBDChannel& left, BV_BBDChannel* right, float
 
     const int os = left.getOversampling();
 
-    ChannelScratch scratch[2];
-    FrameScratch frameScratch;
-    std::fill (std::begin (frameScratch.tangents), std::end (frameScratch.tangents), 0.0);
+    auto& blockScratch = BlockScratch::of (left);
+    auto& scratch = blockScratch.channels;
+    auto& frameScratch = blockScratch.frames;
 
     AudioPipeline pipeline (views, channels, inputGain, outputGain);
 
@@ -1153,6 +1212,18 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace brevane
 {
+std::size_t BV_BBDChannel::blockScratchBytes() noexcept
+{
+    return sizeof (kernel::BlockScratch) + alignof (kernel::BlockScratch);
+}
+
+kernel::BlockScratch& kernel::BlockScratch::of (BV_BBDChannel& channel) noexcept
+{
+    void* start = channel.blockScratch.data();
+    auto space = channel.blockScratch.size();
+    return *static_cast<BlockScratch*> (std::align (alignof (BlockScratch), sizeof (BlockScratch), start, space));
+}
+
 HWY_EXPORT (ProcessBlockImpl);
 
 void BV_BBDChannel::processBlock (BV_BBDChannel& left, BV_BBDChannel* right, float* leftData, float* rightData,
