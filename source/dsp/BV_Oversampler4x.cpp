@@ -3,7 +3,6 @@
 #include "dsp/BV_Oversampler4x.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
 
 #ifndef BV_OVERSAMPLER_SHARED
@@ -106,94 +105,82 @@ struct Lanes
     }
 };
 
-// The lanes are built and taken apart in registers: a load from separate smaller stores would
-// wait for them to retire, sample after sample.
+// Both 2x stages of a direction run sample by sample, one after the other, and the lanes are
+// built and taken apart in registers: a load from separate smaller stores would wait for them
+// to retire, sample after sample. Each stage still sees its samples in order, so every value
+// is the one the stages compute a block at a time.
 
-// One 2x stage up: each input sample makes the direct path's output, then the delayed's.
-template <int Direct, int Delayed>
-HWY_ATTR void upStage (const Filter& filter, FilterState& stored, const float* inL, const float* inR, int numSamples,
-                       float* outL, float* outR) noexcept
+// Up: each sample makes the direct path's output, then the delayed's; each of those the next
+// stage's two.
+HWY_ATTR void UpFourTimes (const BV_Oversampler4x::Design& design, FilterState (&stored)[2], const float* inL,
+                           const float* inR, int numSamples, float* outL, float* outR)
 {
-    Lanes<Direct, Delayed> lanes (filter, stored);
+    Lanes<4, 3> first (design.up[0], stored[0]);
+    Lanes<3, 2> second (design.up[1], stored[1]);
     const D4 d;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // { left, right, left, right } in, { left direct, right direct, left delayed, right delayed } out.
-        const auto y = lanes.run (hn::InterleaveLower (d, hn::Set (d, inL[i]), hn::Set (d, inR[i])));
-        alignas (16) float v[4];
-        hn::Store (y, d, v);
-        outR[2 * i] = v[1];
-        outR[2 * i + 1] = v[3];
-        outL[2 * i] = v[0];
-        outL[2 * i + 1] = v[2];
+        // { left, right, left, right } in; { left direct, right direct, left delayed, right delayed } out.
+        const auto y = first.run (hn::InterleaveLower (d, hn::Set (d, inL[i]), hn::Set (d, inR[i])));
+        alignas (16) float a[4], b[4];
+        hn::Store (second.run (hn::ConcatLowerLower (d, y, y)), d, a);
+        hn::Store (second.run (hn::ConcatUpperUpper (d, y, y)), d, b);
+        float* r = outR + 4 * i;
+        float* l = outL + 4 * i;
+        r[0] = a[1], r[1] = a[3], r[2] = b[1], r[3] = b[3];
+        l[0] = a[0], l[1] = a[2], l[2] = b[0], l[3] = b[2];
     }
 
-    lanes.store (stored);
+    first.store (stored[0]);
+    second.store (stored[1]);
 }
 
-// One 2x stage down: the direct path takes the even samples, the delayed path the odd ones,
-// and each output is the mean of the direct path's and the delayed path's previous one.
-template <int Direct, int Delayed>
-HWY_ATTR void downStage (const Filter& filter, FilterState& stored, const float* inL, const float* inR, int numSamples,
-                         float* outL, float* outR) noexcept
+// Down: the direct path takes the even samples, the delayed path the odd ones, and each output
+// is the mean of the direct path's and the delayed path's previous one.
+HWY_ATTR void DownFourTimes (const BV_Oversampler4x::Design& design, FilterState (&stored)[2], const float* inL,
+                             const float* inR, int numSamples, float* outL, float* outR)
 {
-    Lanes<Direct, Delayed> lanes (filter, stored);
+    Lanes<3, 3> first (design.down[0], stored[0]);
+    Lanes<2, 2> second (design.down[1], stored[1]);
     const D4 d;
     const hn::FixedTag<float, 2> d2;
     const auto half = hn::Set (d, 0.5f);
-    // The delayed path's outputs of the previous sample, in the direct lanes.
-    auto previous = hn::InterleaveLower (d, hn::Set (d, stored.delayed[0]), hn::Set (d, stored.delayed[1]));
+    // The delayed paths' outputs of the previous sample, in the direct lanes.
+    auto previousFirst = hn::InterleaveLower (d, hn::Set (d, stored[0].delayed[0]), hn::Set (d, stored[0].delayed[1]));
+    auto previousSecond = hn::InterleaveLower (d, hn::Set (d, stored[1].delayed[0]), hn::Set (d, stored[1].delayed[1]));
+
+    const auto step = [&] (auto& lanes, auto& previous, hn::Vec<D4> x) HWY_ATTR {
+        const auto y = lanes.run (x);
+        const auto out = hn::Mul (hn::Add (previous, y), half);
+        previous = hn::ConcatUpperUpper (d, y, y);
+        return out;
+    };
+    // { left even, right even, left odd, right odd } from a pair of samples of each side.
+    const auto pairs = [&] (const float* l, const float* r) HWY_ATTR {
+        return hn::InterleaveLower (d, hn::ZeroExtendVector (d, hn::LoadU (d2, l)), hn::ZeroExtendVector (d, hn::LoadU (d2, r)));
+    };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // { left even, right even, left odd, right odd }
-        const auto x = hn::InterleaveLower (d, hn::ZeroExtendVector (d, hn::LoadU (d2, inL + 2 * i)),
-                                            hn::ZeroExtendVector (d, hn::LoadU (d2, inR + 2 * i)));
-        const auto y = lanes.run (x);
+        const auto even = step (second, previousSecond, pairs (inL + 4 * i, inR + 4 * i));
+        const auto odd = step (second, previousSecond, pairs (inL + 4 * i + 2, inR + 4 * i + 2));
         alignas (16) float v[4];
-        hn::Store (hn::Mul (hn::Add (previous, y), half), d, v);
+        hn::Store (step (first, previousFirst, hn::ConcatLowerLower (d, odd, even)), d, v);
         outR[i] = v[1];
         outL[i] = v[0];
-        previous = hn::ConcatUpperUpper (d, y, y);
     }
 
-    alignas (16) float last[4];
-    hn::Store (previous, d, last);
-    stored.delayed[0] = last[0];
-    stored.delayed[1] = last[1];
-    lanes.store (stored);
-}
-
-// The stage functions for a filter's section counts: JUCE's split makes the direct path as long
-// as the delayed one or one longer, and the fixed design needs no more than four.
-template <bool Up>
-HWY_ATTR void runStage (const Filter& filter, FilterState& stored, const float* inL, const float* inR, int numSamples,
-                        float* outL, float* outR) noexcept
-{
-    switch ((int) filter.direct.size() * 8 + (int) filter.delayed.size())
-    {
-#define BV_STAGE(D, L) \
-        case D * 8 + L: \
-            if constexpr (Up) upStage<D, L> (filter, stored, inL, inR, numSamples, outL, outR); \
-            else downStage<D, L> (filter, stored, inL, inR, numSamples, outL, outR); \
-            return;
-        BV_STAGE (2, 2) BV_STAGE (3, 2) BV_STAGE (3, 3) BV_STAGE (4, 3)
-#undef BV_STAGE
-        default: assert (false); return;
-    }
-}
-
-HWY_ATTR void StageUp (const Filter& filter, FilterState& stored, const float* inL, const float* inR, int numSamples,
-                       float* outL, float* outR)
-{
-    runStage<true> (filter, stored, inL, inR, numSamples, outL, outR);
-}
-
-HWY_ATTR void StageDown (const Filter& filter, FilterState& stored, const float* inL, const float* inR, int numSamples,
-                         float* outL, float* outR)
-{
-    runStage<false> (filter, stored, inL, inR, numSamples, outL, outR);
+    const auto keep = [&] (hn::Vec<D4> previous, FilterState& state) HWY_ATTR {
+        alignas (16) float last[4];
+        hn::Store (previous, d, last);
+        state.delayed[0] = last[0];
+        state.delayed[1] = last[1];
+    };
+    keep (previousFirst, stored[0]);
+    keep (previousSecond, stored[1]);
+    first.store (stored[0]);
+    second.store (stored[1]);
 }
 
 } // namespace HWY_NAMESPACE
@@ -203,15 +190,13 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace brevane
 {
-HWY_EXPORT (StageUp);
-HWY_EXPORT (StageDown);
+HWY_EXPORT (UpFourTimes);
+HWY_EXPORT (DownFourTimes);
 
 void BV_Oversampler4x::prepare (int maxBlockSize)
 {
-    for (auto& channel : twice)
-        channel.assign ((size_t) (2 * std::max (1, maxBlockSize)), 0.0f);
     for (auto& channel : fourTimes)
-        channel.assign ((size_t) (4 * std::max (1, maxBlockSize)), 0.0f);
+        channel.assign ((size_t) (factor * std::max (1, maxBlockSize)), 0.0f);
     fourTimesChannels[0] = fourTimes[0].data();
     fourTimesChannels[1] = fourTimes[1].data();
     reset();
@@ -226,27 +211,17 @@ void BV_Oversampler4x::reset() noexcept
 
 float* const* BV_Oversampler4x::processSamplesUp (const float* const* input, int numChannels, int numSamples) noexcept
 {
-    const auto& d = design();
-    const float* inL = input[0];
-    const float* inR = input[numChannels > 1 ? 1 : 0];
-    float* twiceR = twice[numChannels > 1 ? 1 : 0].data();
-    float* fourR = fourTimes[numChannels > 1 ? 1 : 0].data();
-
-    HWY_DYNAMIC_DISPATCH (StageUp) (d.up[0], upState[0], inL, inR, numSamples, twice[0].data(), twiceR);
-    HWY_DYNAMIC_DISPATCH (StageUp) (d.up[1], upState[1], twice[0].data(), twiceR, 2 * numSamples, fourTimes[0].data(), fourR);
+    const auto right = numChannels > 1 ? 1 : 0;
+    HWY_DYNAMIC_DISPATCH (UpFourTimes) (design(), upState, input[0], input[right], numSamples, fourTimes[0].data(),
+                                        fourTimes[(size_t) right].data());
     return fourTimesChannels;
 }
 
 void BV_Oversampler4x::processSamplesDown (float* const* output, int numChannels, int numSamples) noexcept
 {
-    const auto& d = design();
-    float* outL = output[0];
-    float* outR = output[numChannels > 1 ? 1 : 0];
-    float* twiceR = twice[numChannels > 1 ? 1 : 0].data();
-    const float* fourR = fourTimes[numChannels > 1 ? 1 : 0].data();
-
-    HWY_DYNAMIC_DISPATCH (StageDown) (d.down[1], downState[1], fourTimes[0].data(), fourR, 2 * numSamples, twice[0].data(), twiceR);
-    HWY_DYNAMIC_DISPATCH (StageDown) (d.down[0], downState[0], twice[0].data(), twiceR, numSamples, outL, outR);
+    const auto right = numChannels > 1 ? 1 : 0;
+    HWY_DYNAMIC_DISPATCH (DownFourTimes) (design(), downState, fourTimes[0].data(), fourTimes[(size_t) right].data(),
+                                          numSamples, output[0], output[right]);
 }
 } // namespace brevane
 #endif

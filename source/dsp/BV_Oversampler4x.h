@@ -51,7 +51,7 @@ public:
 
 private:
     FilterState upState[2], downState[2];
-    std::array<std::vector<float>, 2> twice, fourTimes; // the up-sampled signal after each stage
+    std::array<std::vector<float>, 2> fourTimes; // the up-sampled signal
     float* fourTimesChannels[2] {};
 };
 
