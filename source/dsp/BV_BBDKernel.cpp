@@ -158,8 +158,11 @@ namespace kernel
 
         double* tangentPair (int frame) noexcept
         {
-            const int group = ((frame % skew) + skew) % skew;
-            const int index = tangentPadding + chunkFrames / skew - 1 - (frame - group) / skew;
+            // frame + skew * tangentPadding is never negative, so the remainder and quotient
+            // are those of a floor division.
+            const auto shifted = (unsigned) (frame + skew * tangentPadding);
+            const auto group = (int) (shifted % skew);
+            const auto index = tangentPadding + chunkFrames / skew - 1 - ((int) (shifted / skew) - tangentPadding);
             return tangents + 2 * (group * tangentGroup + index);
         }
     };

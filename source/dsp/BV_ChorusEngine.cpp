@@ -219,18 +219,26 @@ void BV_ChorusEngine::process (float* const* io, int numChannels, int numSamples
             channels[0].processBlock (data[0], n, inputGain, outputGain);
     };
 
+    // A glide settled at 1 leaves the wet signal as it is (but for the sign of a zero).
+    const auto settledAtOne = [] (const BV_Smoother& smoother) { return smoother.isSettled() && smoother.state == 1.0f; };
+
     if (highQuality)
     {
         // Dry and wet meet before the down-sampler, so both pass the same filters and MIX
         // changes nothing but the balance.
         const auto upSamples = BV_Oversampler4x::factor * numSamples;
         float* const* up = oversampler.processSamplesUp (io, numChannels, numSamples);
-        for (int c = 0; c < numChannels; ++c)
-            std::copy (up[c], up[c] + upSamples, oversampledDry[(size_t) c].begin());
+        const bool allWet = settledAtOne (mixSmoother);
+        if (! allWet)
+            for (int c = 0; c < numChannels; ++c)
+                std::copy (up[c], up[c] + upSamples, oversampledDry[(size_t) c].begin());
         runChannels (up, upSamples);
-        const auto* mix = glide (mixSmoother, mixValues.data(), upSamples);
-        for (int c = 0; c < numChannels; ++c)
-            dsp::mixInto (oversampledDry[(size_t) c].data(), up[c], mix, upSamples);
+        if (! allWet)
+        {
+            const auto* mix = glide (mixSmoother, mixValues.data(), upSamples);
+            for (int c = 0; c < numChannels; ++c)
+                dsp::mixInto (oversampledDry[(size_t) c].data(), up[c], mix, upSamples);
+        }
         oversampler.processSamplesDown (io, numChannels, numSamples);
 
         // The switched-off pedal is the input itself, delayed by exactly the latency the host
@@ -247,12 +255,14 @@ void BV_ChorusEngine::process (float* const* io, int numChannels, int numSamples
         runChannels (io, numSamples);
 
         // MIX, then the POWER footswitch crossfade, both along one-pole glides.
-        const auto* mix = glide (mixSmoother, mixValues.data(), numSamples);
-        const auto* power = glide (powerSmoother, powerValues.data(), numSamples);
+        const bool allWet = settledAtOne (mixSmoother) && settledAtOne (powerSmoother);
+        const auto* mix = allWet ? nullptr : glide (mixSmoother, mixValues.data(), numSamples);
+        const auto* power = allWet ? nullptr : glide (powerSmoother, powerValues.data(), numSamples);
         for (int c = 0; c < numChannels; ++c)
         {
             const auto* d = dry[(size_t) c].data();
-            dsp::mixAndSwitch (d, d, io[c], mix, power, numSamples);
+            if (! allWet)
+                dsp::mixAndSwitch (d, d, io[c], mix, power, numSamples);
             dryLines[(size_t) c].push (d, numSamples);
         }
     }
