@@ -65,21 +65,19 @@ void BV_BBDChannel::prepare (double rate, int newOversampling, const BV_ChipMode
     line.assign (bufferSize, 0.0f);
     writeIndex = 0;
 
-    // The delay glides at the engine rate; the other smoothers step with the modulation.
+    // Every smoother steps with the modulation (the delay's glide too, in engine samples).
     const auto modulationRate = rate / oversampling;
-    delaySmoother.setTimeConstant (0.01f, (float) rate);
+    delaySmoother.setTimeConstant (0.01f, (float) modulationRate);
     delaySmoother.reset();
 
     setDelay (getStartDelayMs());
 
     oscillator.prepare (modulationRate);
 
-    BV_Smoother modulationSmoother;
-    modulationSmoother.setTimeConstant (0.01f, (float) modulationRate);
     for (auto* smoother : { &depthSmoother, &blendSmoother, &depthScaleSmoother })
     {
-        smoother->a = modulationSmoother.a;
-        smoother->b = modulationSmoother.b;
+        smoother->a = delaySmoother.a;
+        smoother->b = delaySmoother.b;
         smoother->reset();
     }
 
@@ -149,7 +147,7 @@ float BV_BBDChannel::processSample (float input, float inputGain, float outputGa
     const float swingScale = depthScaleSmoother.step();
     setDelay ((float) stages / (sweep (lfo, swing, swingScale) * clockFactor()));
 
-    return audioStep (input, blendSmoother.step(), inputGain, outputGain);
+    return audioStep (input, delaySmoother.step(), blendSmoother.step(), inputGain, outputGain);
 }
 
 void BV_BBDChannel::processOversampledFrame (float* samples, float inputGain, float outputGain) noexcept
@@ -177,25 +175,31 @@ void BV_BBDChannel::processOversampledFrame (float* samples, float inputGain, fl
     if (! hasPreviousStep)
     {
         previousStep = step;
+        previousStep.delay = delaySmoother.state;
         hasPreviousStep = true;
     }
+
+    // The delay glides once a frame, aimed where it stands for the frame's last engine sample.
+    const float glideAim = delayGlideAim (oversampling);
+    const float aimedSweep = (1.0f - glideAim) * previousStep.sweep + glideAim * step.sweep;
+    delaySmoother.target = (float) ((double) delayMsFor (aimedSweep) * sampleRate * 0.001);
+    step.delay = delaySmoother.step();
 
     // Between host frames the modulation moves in a straight line.
     for (int j = 0; j < oversampling; ++j)
     {
         const float w = (float) (j + 1) / (float) oversampling;
         const double wd = w;
-        const float sweepValue = (1.0f - w) * previousStep.sweep + w * step.sweep;
-        delaySmoother.target = (float) ((double) delayMsFor (sweepValue) * sampleRate * 0.001);
         setAntiAliasTangent ((1.0 - wd) * previousStep.tangent + wd * step.tangent);
+        const float delay = (1.0f - w) * previousStep.delay + w * step.delay;
         const float wetShare = (1.0f - w) * previousStep.wetShare + w * step.wetShare;
-        samples[j] = audioStep (samples[j], wetShare, inputGain, outputGain);
+        samples[j] = audioStep (samples[j], delay, wetShare, inputGain, outputGain);
     }
 
     previousStep = step;
 }
 
-float BV_BBDChannel::audioStep (float input, float wetShare, float inputGain, float outputGain) noexcept
+float BV_BBDChannel::audioStep (float input, float delay, float wetShare, float inputGain, float outputGain) noexcept
 {
     // Input conditioning; g is the engine's dry signal.
     const float x = input * inputGain;
@@ -205,8 +209,6 @@ float BV_BBDChannel::audioStep (float input, float wetShare, float inputGain, fl
     float u = preHighPass.processHighPass (g);
     u = preLowPassA.processLowPass (u);
     u = preLowPassB.processLowPass (u);
-
-    const float delay = delaySmoother.step();
 
     for (auto& section : antiAlias)
         u = section.processSample (u);

@@ -170,7 +170,7 @@ private:
     void setAntiAliasTangent (double g) noexcept;
 
     // The audio path for one engine sample, with the modulation already stepped.
-    float audioStep (float input, float wetShare, float inputGain, float outputGain) noexcept;
+    float audioStep (float input, float delay, float wetShare, float inputGain, float outputGain) noexcept;
 
     double sampleRate = 44100.0;
     int oversampling = 1;
@@ -206,7 +206,20 @@ private:
         float sweep = 0.0f;
         double tangent = 0.0;
         float wetShare = 0.0f;
+        float delay = 0.0f;
     };
+
+public:
+    // Where along a host frame's sweep the delay's glide, stepping once a frame, takes its aim
+    // (0: the previous frame's last engine sample, 1: this frame's): (oversampling - 1) / 2
+    // engine samples before the last one, its lag stepping once a frame less its lag stepping
+    // every engine sample, so for a steady sweep it gives the delay of the frame's last sample.
+    static float delayGlideAim (int oversampling) noexcept
+    {
+        return 1.0f - (float) (oversampling - 1) * 0.5f / (float) oversampling;
+    }
+
+private:
     HostStep previousStep;
     bool hasPreviousStep = false;
 

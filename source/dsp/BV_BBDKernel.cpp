@@ -64,6 +64,7 @@ struct BBDKernelView
           previousSweep (c.previousStep.sweep),
           previousTangent (c.previousStep.tangent),
           previousWetShare (c.previousStep.wetShare),
+          previousDelay (c.previousStep.delay),
           hasPreviousStep (c.hasPreviousStep),
           clockFactor (c.clockFactor()),
           cornerRule ((int) c.cornerRule())
@@ -96,6 +97,7 @@ struct BBDKernelView
     float& previousSweep;
     double& previousTangent;
     float& previousWetShare;
+    float& previousDelay;
     bool& hasPreviousStep;
     const float clockFactor;
     const int cornerRule;
@@ -601,7 +603,6 @@ HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, Frame
     auto& c = v.channel;
     const int os = v.oversampling;
     BV_Smoother delay = c.delaySmoother;
-    const float stagesF = (float) v.stages;
 
     if (os == 1)
     {
@@ -612,87 +613,92 @@ HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, Frame
             f.wetShares[2 * n + lane] = s.wetShares[n];
             f.tangentPair (n)[lane] = s.tangents[n];
         }
+        c.delaySmoother = delay;
+        return;
     }
-    else
+
+    if (! v.hasPreviousStep && hostFrames > 0)
     {
-        if (! v.hasPreviousStep && hostFrames > 0)
-        {
-            v.previousSweep = s.sweeps[0];
-            v.previousTangent = s.tangents[0];
-            v.previousWetShare = s.wetShares[0];
-            v.hasPreviousStep = true;
-        }
+        v.previousSweep = s.sweeps[0];
+        v.previousTangent = s.tangents[0];
+        v.previousWetShare = s.wetShares[0];
+        v.previousDelay = delay.state;
+        v.hasPreviousStep = true;
+    }
 
-        float sweep0 = v.previousSweep, share0 = v.previousWetShare;
-        double tangent0 = v.previousTangent;
-        int n = 0;
-        if (os == 4)
-        {
-            // The four engine frames of a host frame side by side.
-            const hn::FixedTag<float, 4> d4;
-            const hn::FixedTag<double, 2> d2;
-            const hn::Half<decltype (d4)> dh;
-            alignas (16) static constexpr float weights[4] = { 0.25f, 0.5f, 0.75f, 1.0f }; // (j + 1) / 4
-            const auto w = hn::Load (d4, weights);
-            const auto wayBack = hn::Sub (hn::Set (d4, 1.0f), w);
-            const auto wLow = hn::PromoteTo (d2, hn::LowerHalf (dh, w)), wHigh = hn::PromoteTo (d2, hn::UpperHalf (dh, w));
-            const auto oneD = hn::Set (d2, 1.0);
-            const auto lerp = [&] (float a, float b) HWY_ATTR { return hn::Add (hn::Mul (wayBack, hn::Set (d4, a)), hn::Mul (w, hn::Set (d4, b))); };
-            const auto lerpD = [&] (hn::Vec<decltype (d2)> wd, double a, double b) HWY_ATTR {
-                return hn::Add (hn::Mul (hn::Sub (oneD, wd), hn::Set (d2, a)), hn::Mul (wd, hn::Set (d2, b)));
-            };
-            const auto stagesV = hn::Set (d4, stagesF), factor = hn::Set (d4, v.clockFactor), shortest = hn::Set (d4, 0.1f);
-            const auto rate = hn::Set (d2, v.sampleRate), milli = hn::Set (d2, 0.001);
-            const auto toSamples = [&] (hn::Vec<decltype (d2)> ms) HWY_ATTR { return hn::Mul (hn::Mul (ms, rate), milli); };
+    // The delay glides once a host frame, aimed where it stands for the frame's last engine
+    // sample; the frame's engine samples lie on straight lines from the previous frame's values.
+    const float aim = BV_BBDChannel::delayGlideAim (os);
+    const float stagesF = (float) v.stages;
+    float sweep0 = v.previousSweep, share0 = v.previousWetShare, delay0 = v.previousDelay;
+    double tangent0 = v.previousTangent;
+    const auto glide = [&] (int n) {
+        const float aimedSweep = (1.0f - aim) * sweep0 + aim * s.sweeps[n];
+        delay.target = (float) ((double) std::max (0.1f, stagesF / (aimedSweep * v.clockFactor)) * v.sampleRate * 0.001);
+        return delay.step();
+    };
 
-            for (; n < hostFrames; ++n)
-            {
-                const auto ms = hn::Div (stagesV, hn::Mul (lerp (sweep0, s.sweeps[n]), factor));
-                const auto d = hn::IfThenElse (hn::Lt (shortest, ms), ms, shortest);
-                const auto targets = hn::Combine (d4, hn::DemoteTo (dh, toSamples (hn::PromoteTo (d2, hn::UpperHalf (dh, d)))),
-                                                  hn::DemoteTo (dh, toSamples (hn::PromoteTo (d2, hn::LowerHalf (dh, d)))));
-                alignas (16) float target[4], share[4];
-                alignas (16) double tangent[4];
-                hn::Store (targets, d4, target);
-                hn::Store (lerp (share0, s.wetShares[n]), d4, share);
-                hn::Store (lerpD (wLow, tangent0, s.tangents[n]), d2, tangent);
-                hn::Store (lerpD (wHigh, tangent0, s.tangents[n]), d2, tangent + 2);
-                for (int j = 0; j < 4; ++j)
-                {
-                    const int e = 4 * n + j;
-                    delay.target = target[j];
-                    f.delays[2 * e + lane] = delay.step();
-                    f.wetShares[2 * e + lane] = share[j];
-                    f.tangentPair (e)[lane] = tangent[j];
-                }
-                sweep0 = s.sweeps[n];
-                share0 = s.wetShares[n];
-                tangent0 = s.tangents[n];
-            }
-        }
+    int n = 0;
+    if (os == 4)
+    {
+        // The four engine frames of a host frame side by side.
+        const hn::FixedTag<float, 4> d4;
+        const hn::FixedTag<double, 2> d2;
+        const hn::Half<decltype (d4)> dh;
+        alignas (16) static constexpr float weights[4] = { 0.25f, 0.5f, 0.75f, 1.0f }; // (j + 1) / 4
+        const auto w = hn::Load (d4, weights);
+        const auto wayBack = hn::Sub (hn::Set (d4, 1.0f), w);
+        const auto wLow = hn::PromoteTo (d2, hn::LowerHalf (dh, w)), wHigh = hn::PromoteTo (d2, hn::UpperHalf (dh, w));
+        const auto oneD = hn::Set (d2, 1.0);
+        const auto lerp = [&] (float a, float b) HWY_ATTR { return hn::Add (hn::Mul (wayBack, hn::Set (d4, a)), hn::Mul (w, hn::Set (d4, b))); };
+        const auto lerpD = [&] (hn::Vec<decltype (d2)> wd, double a, double b) HWY_ATTR {
+            return hn::Add (hn::Mul (hn::Sub (oneD, wd), hn::Set (d2, a)), hn::Mul (wd, hn::Set (d2, b)));
+        };
+
         for (; n < hostFrames; ++n)
         {
-            for (int j = 0; j < os; ++j)
+            const float delay1 = glide (n);
+            alignas (16) float delays[4], shares[4];
+            alignas (16) double tangents[4];
+            hn::Store (lerp (delay0, delay1), d4, delays);
+            hn::Store (lerp (share0, s.wetShares[n]), d4, shares);
+            hn::Store (lerpD (wLow, tangent0, s.tangents[n]), d2, tangents);
+            hn::Store (lerpD (wHigh, tangent0, s.tangents[n]), d2, tangents + 2);
+            for (int j = 0; j < 4; ++j)
             {
-                const float w = (float) (j + 1) / (float) os;
-                const double wd = w;
-                const int e = n * os + j;
-                const float sweep = (1.0f - w) * sweep0 + w * s.sweeps[n];
-                const float d = std::max (0.1f, stagesF / (sweep * v.clockFactor));
-                delay.target = (float) ((double) d * v.sampleRate * 0.001);
-                f.delays[2 * e + lane] = delay.step();
-                f.wetShares[2 * e + lane] = (1.0f - w) * share0 + w * s.wetShares[n];
-                f.tangentPair (e)[lane] = (1.0 - wd) * tangent0 + wd * s.tangents[n];
+                const int e = 4 * n + j;
+                f.delays[2 * e + lane] = delays[j];
+                f.wetShares[2 * e + lane] = shares[j];
+                f.tangentPair (e)[lane] = tangents[j];
             }
             sweep0 = s.sweeps[n];
             share0 = s.wetShares[n];
             tangent0 = s.tangents[n];
+            delay0 = delay1;
         }
-        v.previousSweep = sweep0;
-        v.previousWetShare = share0;
-        v.previousTangent = tangent0;
+    }
+    for (; n < hostFrames; ++n)
+    {
+        const float delay1 = glide (n);
+        for (int j = 0; j < os; ++j)
+        {
+            const float w = (float) (j + 1) / (float) os;
+            const double wd = w;
+            const int e = n * os + j;
+            f.delays[2 * e + lane] = (1.0f - w) * delay0 + w * delay1;
+            f.wetShares[2 * e + lane] = (1.0f - w) * share0 + w * s.wetShares[n];
+            f.tangentPair (e)[lane] = (1.0 - wd) * tangent0 + wd * s.tangents[n];
+        }
+        sweep0 = s.sweeps[n];
+        share0 = s.wetShares[n];
+        tangent0 = s.tangents[n];
+        delay0 = delay1;
     }
 
+    v.previousSweep = sweep0;
+    v.previousWetShare = share0;
+    v.previousTangent = tangent0;
+    v.previousDelay = delay0;
     c.delaySmoother = delay;
 }
 
