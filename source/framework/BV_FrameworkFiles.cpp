@@ -66,8 +66,9 @@ namespace
 
         for (int attempt = 0; attempt < 8; ++attempt)
         {
-            // Hidden and without the target's extension, so a folder scan never lists it mid-write.
-            temporary = target.getSiblingFile ("." + target.getFileName() + "." + randomSuffix() + ".tmp");
+            // Hidden and without the target's extension, so a folder scan never lists it mid-write;
+            // short whatever the target's name, which may already be as long as a name can be.
+            temporary = target.getSiblingFile ("." + randomSuffix() + ".tmp");
 
             const auto fd = ::open (temporary.getFullPathName().toRawUTF8(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -97,8 +98,7 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text, [[
         return false;
 
    #if JUCE_WINDOWS
-    const auto temporary = target.getParentDirectory()
-                               .getNonexistentChildFile ("." + target.getFileName() + ".tmp", {}, false);
+    const auto temporary = target.getParentDirectory().getNonexistentChildFile (".vessmor", ".tmp", false);
     const auto numBytes = text.getNumBytesAsUTF8();
 
     bool written = false;

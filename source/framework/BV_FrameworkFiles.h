@@ -21,10 +21,10 @@ juce::File fileFromPath (const juce::String& path);
 // it exists, not after a chmod).
 enum class FileAccess { usual, ownerOnly };
 
-// Writes the text as UTF-8 to a hidden sibling of its own (random name, created exclusively),
-// syncs it to the disk and only then renames it over the target: a failed or short write never
-// damages the file already there, and writers in several processes never mix their bytes; the
-// last rename wins. False when the file could not be written.
+// Writes the text as UTF-8 to a hidden sibling of its own (a short random name, created
+// exclusively), syncs it to the disk and only then renames it over the target: a failed or short
+// write never damages the file already there, and writers in several processes never mix their
+// bytes; the last rename wins. False when the file could not be written.
 bool replaceFileWithText (const juce::File& target, const juce::String& text,
                           FileAccess access = FileAccess::usual);
 

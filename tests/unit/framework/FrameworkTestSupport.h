@@ -4,10 +4,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 
 namespace vessmor::test
 {
@@ -63,6 +65,30 @@ public:
 private:
     const char* name;
     std::optional<juce::String> previous;
+};
+
+// Limits the size of files this process may write, as a full disk or a quota would.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = SIG_DFL;
 };
 
 // Answers the framework's dialogs for the user and records what was asked. Answers come at
