@@ -142,6 +142,32 @@ bool writeXmlFile (const juce::XmlElement& element, const juce::File& target, Fi
     return replaceFileWithText (target, element.toString (juce::XmlElement::TextFormat()), access);
 }
 
+OwnerOnlyResult makeOwnerOnly ([[maybe_unused]] const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return OwnerOnlyResult::wasOwnerOnly;
+   #else
+    // Through a descriptor, so the mode checked is the mode changed.
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return OwnerOnlyResult::failed;
+
+    struct stat info {};
+    auto result = OwnerOnlyResult::failed;
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+    {
+        if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+            result = OwnerOnlyResult::wasOwnerOnly;
+        else if (::fchmod (fd, info.st_mode & 07777 & ~(mode_t) (S_IRWXG | S_IRWXO)) == 0)
+            result = OwnerOnlyResult::tightened;
+    }
+
+    ::close (fd);
+    return result;
+   #endif
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
     // JUCE's parser accepts a document cut off inside its root tag, and carries on past some

@@ -32,6 +32,11 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text,
 bool writeXmlFile (const juce::XmlElement& element, const juce::File& target,
                    FileAccess access = FileAccess::usual);
 
+// Takes every group and other permission off a plain file (through links), as a file holding a
+// secret needs.
+enum class OwnerOnlyResult { wasOwnerOnly, tightened, failed };
+OwnerOnlyResult makeOwnerOnly (const juce::File& file);
+
 // Caps on what we read: the settings and news files are a few hundred bytes, a preset a few
 // kilobytes; anything far beyond that is not ours.
 constexpr size_t maxSettingsFileBytes = 1 << 20;

@@ -79,10 +79,33 @@ namespace
         return text.empty() || text[0] == '>' || text[0] == '/' || juce::CharacterFunctions::isWhitespace (text[0]);
     }
 
-    // Kept beside the file for whoever wants to look; a later damaged file replaces it.
+    // Kept beside the file for whoever wants to look; a later damaged file replaces it. What is
+    // left of a settings file may still hold the credential.
     void putAside (const juce::File& damaged)
     {
-        damaged.replaceFileIn (damaged.getSiblingFile (damaged.getFileName() + ".damaged"));
+        const auto kept = damaged.getSiblingFile (damaged.getFileName() + ".damaged");
+        if (damaged.replaceFileIn (kept))
+            makeOwnerOnly (kept);
+    }
+
+    // Files written before settings files were owner-only, or made by hand as the README
+    // describes, may show the credential to every local user.
+    void keepCredentialPrivate (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        switch (makeOwnerOnly (file))
+        {
+            case OwnerOnlyResult::tightened:
+                juce::Logger::writeToLog ("Settings: " + path + " holds the news credential and was open to other users; "
+                                          "it is now readable by its owner only");
+                break;
+            case OwnerOnlyResult::failed:
+                juce::Logger::writeToLog ("Settings: " + path + " holds the news credential and may be open to other users; "
+                                          "its permissions could not be changed");
+                break;
+            case OwnerOnlyResult::wasOwnerOnly:
+                break;
+        }
     }
 
     enum class FileKind { missing, ours, foreign, obsolete, damaged };
@@ -106,6 +129,8 @@ namespace
         {
             if (root->getStringAttribute ("pluginName") != BV_Plugin_Settings::productName)
                 return { FileKind::foreign, nullptr };
+            if (root->getStringAttribute ("newsfeedCredential").isNotEmpty())
+                keepCredentialPrivate (file);
             return { FileKind::ours, std::move (root) };
         }
 
@@ -398,14 +423,12 @@ bool BV_Plugin_Settings::writeFiles() const
             custom->setAttribute (setting.name, setting.value);
     }
 
-    // The credential must never be readable by others.
-    const auto access = newsfeedCredential.isNotEmpty() ? FileAccess::ownerOnly : FileAccess::usual;
-
     // The settings folder's file first: the default file names that folder only once its
-    // file is there.
+    // file is there. Owner-only whatever they hold now: a credential may be added by hand.
     const auto file = getSettingsFileToWrite();
     const auto startFile = getSettingsFileToRead();
-    return writeXmlFile (root, file, access) && (file == startFile || writeXmlFile (root, startFile, access));
+    return writeXmlFile (root, file, FileAccess::ownerOnly)
+           && (file == startFile || writeXmlFile (root, startFile, FileAccess::ownerOnly));
 }
 
 //==============================================================================
