@@ -1,10 +1,10 @@
 #include "BV_Plugin_Settings.h"
+#include "BV_FileLock.h"
 #include "BV_FrameworkFiles.h"
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 #include <string_view>
 
 namespace brevane
@@ -137,46 +137,27 @@ namespace
         return { root->hasTagName (BV_Plugin_Settings::obsoleteRootTag) ? FileKind::obsolete : FileKind::foreign, nullptr };
     }
 
-    // Serialises reading and rewriting the file. JUCE's lock is an fcntl lock, which excludes
-    // other processes but not this one, so the instances in this process also take a mutex.
+    // Serialises reading and rewriting the file between instances, in this process and others
+    // (a host may load the VST3 and the LV2, each with its own copy of this code).
     class SettingsFileLock
     {
     public:
         explicit SettingsFileLock (const juce::File& settingsFile)
-            : processLock (processMutex()), fileLock (lockNameFor (settingsFile))
+            : lockFile (settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock")),
+              // Held this long, the lock belongs to a stuck process, not to a save: going on
+              // risks no more than saves always did before there was a lock.
+              lock (lockFile, 3000)
         {
-            // Held this long, the lock belongs to a stuck process, not to a save: going on
-            // risks no more than saves always did before there was a lock.
-            entered = fileLock.enter (3000);
-        }
-
-        ~SettingsFileLock()
-        {
-            if (entered)
-                fileLock.exit();
+            if (lock.getState() == BV_FileLock::State::timedOut)
+                juce::Logger::writeToLog ("Settings: " + lockFile.getFullPathName() + " stayed locked for 3 s; going on without it");
+            else if (lock.getState() == BV_FileLock::State::unusable)
+                juce::Logger::writeToLog ("Settings: " + lockFile.getFullPathName()
+                                          + " is not a plain file that can be locked (a link?); going on without the lock");
         }
 
     private:
-        static std::mutex& processMutex()
-        {
-            static std::mutex mutex;
-            return mutex;
-        }
-
-        static juce::String lockNameFor (const juce::File& settingsFile)
-        {
-           #if JUCE_WINDOWS
-            return "Brevane-" + juce::String::toHexString (settingsFile.getFullPathName().hashCode64());
-           #else
-            // A plain name would be a file in /var/tmp shared by every user; a full path keeps
-            // the lock beside the file it guards (JUCE takes an absolute name as it is).
-            return settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock").getFullPathName();
-           #endif
-        }
-
-        std::lock_guard<std::mutex> processLock;
-        juce::InterProcessLock fileLock;
-        bool entered = false;
+        const juce::File lockFile;
+        const BV_FileLock lock;
 
         JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
     };
