@@ -681,7 +681,7 @@ TEST_F (NewsSettings, AFileHoldingTheCredentialIsReadableByItsOwnerOnly)
 
     struct stat info {};
     ASSERT_EQ (::stat (settingsFile().getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_NE (info.st_mode & 0044, 0u) << "without a credential the file keeps the usual mode";
+    EXPECT_EQ (info.st_mode & 0777, 0600u) << "owner-only already, before a credential is added by hand";
 
     settings.newsfeedCredential = "u:p";
     ASSERT_TRUE (settings.save());
