@@ -1,5 +1,6 @@
 #include "BV_Newsfeed.h"
 #include "BV_FrameworkFiles.h"
+#include "BV_JsonReader.h"
 #include "BV_WebAddress.h"
 
 #include <algorithm>
@@ -90,51 +91,22 @@ bool isWebUrl (const juce::String& text)
     return BV_WebAddress::parse (text).has_value();
 }
 
-bool isSafeToParseAsJson (const juce::String& text)
-{
-    int depth = 0, digitRun = 0;
-    bool inString = false, escaped = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-
-        digitRun = (c >= '0' && c <= '9') ? digitRun + 1 : 0;
-        if (digitRun > 18)
-            return false;
-
-        if (c == '"')
-            inString = true;
-        else if ((c == '[' || c == '{') && ++depth > maxJsonDepth)
-            return false;
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return true;
-}
-
 juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String& tag)
 {
     juce::Array<BV_NewsItem> result;
 
-    if (! isSafeToParseAsJson (body))
-        return result;
-
     juce::var parsed;
-    if (juce::JSON::parse (body, parsed).failed() || ! parsed.isArray())
+    if (const auto json = BV_JsonReader::parse (body, maxJsonDepth, parsed); json.failed())
+    {
+        juce::Logger::writeToLog ("Newsfeed: no news, the response is not JSON (" + json.getErrorMessage() + ")");
         return result;
+    }
+
+    if (! parsed.isArray())
+    {
+        juce::Logger::writeToLog ("Newsfeed: no news, the response is not a JSON array");
+        return result;
+    }
 
     for (const auto& element : *parsed.getArray())
     {

@@ -47,7 +47,7 @@ namespace newsfeed
     // The feed is a few kilobytes; anything far beyond that is not a feed.
     constexpr int maxBodyBytes = 1 << 20;
 
-    // JUCE's JSON parser recurses once per nesting level; the feed needs two.
+    // The feed nests two levels; the reader refuses more than this.
     constexpr int maxJsonDepth = 32;
 
     // Base, "/" when the base lacks one, then the path without its leading "/".
@@ -63,13 +63,9 @@ namespace newsfeed
     // An address BV_WebAddress accepts: the only links and endpoints the service follows or opens.
     bool isWebUrl (const juce::String& url);
 
-    // False for text the JSON parser must not see: nesting deeper than maxJsonDepth, or a digit
-    // run longer than its 64-bit integer reader can hold.
-    bool isSafeToParseAsJson (const juce::String& text);
-
-    // The kept items of a response body: an array of objects whose "tags" is the product tag or
-    // "news". Anything else yields nothing; an element whose "id" is not a whole number in
-    // int range is dropped, since it could not be tracked as read.
+    // The kept items of a response body: a JSON array of objects whose "tags" is the product
+    // tag or "news". Anything else yields nothing, with a line in the log; an element whose
+    // "id" is not a whole number in int range is dropped, since it could not be tracked as read.
     juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String& productTag);
 } // namespace newsfeed
 

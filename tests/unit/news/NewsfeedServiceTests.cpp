@@ -18,6 +18,7 @@ using namespace vessmor::test;
 namespace vessmor::test
 {
 std::vector<std::string> malformedNewsBodies (int count, juce::int64 seed);
+std::vector<std::string> hostileNewsBodies();
 }
 
 namespace
@@ -300,6 +301,7 @@ TEST (NewsCredentialEndpoint, WithAUserNameOrPlainHttpToAnotherMachineNothingIsS
 
 TEST_F (NewsFetch, GeneratedMalformedBodiesEndTheFetchSafely)
 {
+    const CapturedLog log;
     for (const auto& body : malformedNewsBodies (240, 77))
     {
         server.setRoute ("/m", { 200, body });
@@ -307,6 +309,18 @@ TEST_F (NewsFetch, GeneratedMalformedBodiesEndTheFetchSafely)
             EXPECT_TRUE (item.tags == "vessmorfx" || item.tags == "news");
     }
     EXPECT_EQ (server.getNumRequests(), 240u);
+}
+
+// Served as the product would fetch them: on its news thread, from any endpoint or redirect.
+TEST_F (NewsFetch, HostileNestingEndsTheFetchWithALogLineAndNoItems)
+{
+    for (const auto& body : hostileNewsBodies())
+    {
+        const CapturedLog log;
+        server.setRoute ("/feed", { 200, body });
+        EXPECT_TRUE (fetchOnce (server.getBaseUrl(), "/feed").isEmpty()) << body.substr (0, 40);
+        EXPECT_TRUE (log.text().contains ("Newsfeed: no news")) << body.substr (0, 40) << ": " << log.text();
+    }
 }
 
 //==============================================================================
@@ -516,6 +530,7 @@ TEST_F (NewsService, StoredEntriesReadByTheFileRules)
 
 TEST_F (NewsService, MalformedResponsesNeverDamageTheNewsFile)
 {
+    const CapturedLog log;
     run()->markAllRead();
     const auto before = newsFile().loadFileAsString();
 
