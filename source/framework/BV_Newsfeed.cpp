@@ -46,6 +46,19 @@ namespace
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     }
+
+    // The variable that gives curl a proxy for a plain-http request, or nothing. A proxy reads
+    // such a request whole, credential included. curl itself skips HTTP_PROXY and obeys
+    // no_proxy; both are left out of this reckoning, so it can only err towards keeping the
+    // credential back.
+    juce::String proxyVariableForPlainHttp()
+    {
+        for (const auto* name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
+            if (juce::SystemStats::getEnvironmentVariable (name, {}).trim().isNotEmpty())
+                return name;
+
+        return {};
+    }
 }
 
 //==============================================================================
@@ -190,6 +203,18 @@ std::optional<juce::String> BV_NewsfeedThread::fetchBody()
         return std::nullopt;
     }
 
+    auto credential = endpoint.credential;
+
+    if (credential.isNotEmpty() && configured->scheme == "http")
+    {
+        if (const auto proxy = proxyVariableForPlainHttp(); proxy.isNotEmpty())
+        {
+            juce::Logger::writeToLog ("Newsfeed: the credential is not sent, " + proxy
+                                      + " names a proxy, which would read it over plain http");
+            credential = {};
+        }
+    }
+
     // Redirects are followed here rather than by curl, which would also go to ftp and would
     // decide alone where the credential goes: only http(s), and the credential only to the
     // configured scheme, host and port, and never again once a hop has left them.
@@ -199,11 +224,11 @@ std::optional<juce::String> BV_NewsfeedThread::fetchBody()
     for (int hop = 0; hop <= newsfeed::maxRedirects; ++hop)
     {
         leftTheEndpoint = leftTheEndpoint || ! address.isSameOrigin (*configured);
-        const auto credential = leftTheEndpoint ? juce::String() : endpoint.credential;
+        const auto hopCredential = leftTheEndpoint ? juce::String() : credential;
 
         // Unparsed, so the request goes to exactly the text that was checked.
         juce::WebInputStream stream (juce::URL::createWithoutParsing (address.toString()), false);
-        stream.withExtraHeaders (newsfeed::buildRequestHeaders (credential))
+        stream.withExtraHeaders (newsfeed::buildRequestHeaders (hopCredential))
               .withConnectionTimeout (newsfeed::connectionTimeoutMs)
               .withNumRedirectsToFollow (0);
 

@@ -324,6 +324,44 @@ TEST_F (NewsFetch, HostileNestingEndsTheFetchWithALogLineAndNoItems)
 }
 
 //==============================================================================
+// A proxy from the environment sees a plain-http request in full. The test's proxy answers for
+// the endpoint, as a real one would.
+class NewsProxy : public NewsFetch, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        NewsFetch::SetUp();
+        ASSERT_TRUE (proxy.isRunning());
+        server.setRoute ("/feed", { 200, threeItemFeed() });
+        proxy.setRoute (server.getBaseUrl() + "/feed", { 200, threeItemFeed() });
+    }
+
+    LocalHttpServer proxy;
+    std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+};
+
+TEST_P (NewsProxy, ThePlainHttpCredentialIsNotSentAndTheLogSaysWhy)
+{
+    for (const auto* name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" })
+        environment.push_back (std::make_unique<ScopedEnvironment> (name, std::nullopt));
+    environment.push_back (std::make_unique<ScopedEnvironment> (GetParam(), proxy.getBaseUrl()));
+
+    const CapturedLog log;
+    fetchOnce (server.getBaseUrl(), "/feed", "u:p");
+
+    auto requests = proxy.getRequests();
+    const auto direct = server.getRequests();
+    requests.insert (requests.end(), direct.begin(), direct.end());
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_FALSE (requests[0].hasHeader ("Authorization")) << "went to " << (direct.empty() ? "the proxy" : "the endpoint");
+    EXPECT_TRUE (log.text().contains ("credential")) << log.text();
+    EXPECT_TRUE (log.text().contains (GetParam())) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P (News, NewsProxy, ::testing::Values ("http_proxy", "all_proxy", "ALL_PROXY", "HTTP_PROXY"));
+
+//==============================================================================
 struct StoredItem
 {
     int id;
