@@ -1,9 +1,7 @@
 #include "BV_Newsfeed.h"
-#include "BV_FrameworkFiles.h"
 #include "BV_JsonReader.h"
 #include "BV_WebAddress.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,9 +10,6 @@ namespace brevane
 
 namespace
 {
-    constexpr const char* rootTag = "NEWSFEED";
-    constexpr const char* itemTag = "NEWS_ITEM";
-
     // An "id" as an int: missing reads 0; anything but a whole number in int range is unusable.
     std::optional<int> readId (const juce::var& value)
     {
@@ -121,6 +116,8 @@ juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String
         return result;
     }
 
+    int keptInFeed = 0;
+
     for (const auto& element : *parsed.getArray())
     {
         if (! element.isObject())
@@ -130,6 +127,9 @@ juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String
         const auto tags = readText (element.getProperty ("tags", {}));
 
         if (! id.has_value() || (tags != tag && tags != "news"))
+            continue;
+
+        if (++keptInFeed > maxItems)
             continue;
 
         BV_NewsItem item;
@@ -142,16 +142,21 @@ juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String
         result.add (item);
     }
 
+    if (keptInFeed > maxItems)
+        juce::Logger::writeToLog ("Newsfeed: the feed holds " + juce::String (keptInFeed) + " news items; only the first "
+                                  + juce::String (maxItems) + " (the newest) are kept");
+
     return result;
 }
 
 } // namespace newsfeed
 
 //==============================================================================
-BV_NewsfeedThread::BV_NewsfeedThread (BV_NewsfeedEndpoint endpointToUse, juce::String tag)
+BV_NewsfeedThread::BV_NewsfeedThread (BV_NewsfeedEndpoint endpointToUse, juce::String tag, juce::String newsFilePath)
     : juce::Thread ("Newsfeed Thread"),
       endpoint (std::move (endpointToUse)),
-      productTag (std::move (tag))
+      productTag (std::move (tag)),
+      newsFile (newsFilePath.isEmpty() ? juce::File() : juce::File (newsFilePath))
 {
     addListener (this);
 }
@@ -177,18 +182,39 @@ void BV_NewsfeedThread::exitSignalSent()
 
 void BV_NewsfeedThread::run()
 {
-    while (! threadShouldExit() && ! isFetchDone())
-    {
-        if (auto body = fetchBody())
-            items = newsfeed::parseFeed (*body, productTag);
+    // One attempt: a failed one is final for this instance.
+    juce::Array<BV_NewsItem> items;
+    if (auto body = fetchBody())
+        items = newsfeed::parseFeed (*body, productTag);
 
-        // No retry: a failed attempt is final for this instance.
-        fetchDone.store (true, std::memory_order_release);
-        finished.signal();
-        wait (500);
+    // Stopped early, nobody looks at the result: the file is left alone.
+    if (! threadShouldExit())
+        state = newsfeed::compareWithNewsFile (newsFile, items);
+
+    fetchDone.store (true, std::memory_order_release);
+    finished.signal();
+
+    if (state.unreadCount > 0)
+        waitToMarkAllRead();
+}
+
+void BV_NewsfeedThread::requestMarkAllRead()
+{
+    markAllReadRequested.store (true);
+    notify();
+}
+
+void BV_NewsfeedThread::waitToMarkAllRead()
+{
+    // A request made before the stop is written before the thread ends.
+    while (! markAllReadRequested.load())
+    {
+        if (threadShouldExit())
+            return;
+        wait (-1);
     }
 
-    finished.signal();
+    newsfeed::writeNewsFile (newsFile, state.fetched, true);
 }
 
 std::optional<juce::String> BV_NewsfeedThread::fetchBody()
@@ -334,52 +360,11 @@ void BV_NewsfeedProcessor::start (const juce::String& filePath, const BV_Newsfee
     {
         const juce::ScopedLock sl (lock);
         newsFilePath = filePath;
-        productTag = tag;
     }
 
-    thread = std::make_unique<BV_NewsfeedThread> (endpoint, tag);
+    thread = std::make_unique<BV_NewsfeedThread> (endpoint, tag, filePath);
     thread->startThread();
     timer.start (500);
-}
-
-bool BV_NewsfeedProcessor::newsFileExists() const
-{
-    return newsFilePath.isNotEmpty() && fileFromPath (newsFilePath).existsAsFile();
-}
-
-void BV_NewsfeedProcessor::writeNewsFile (bool allRead)
-{
-    juce::XmlElement root (rootTag);
-
-    for (const auto& item : fetchedNews)
-    {
-        auto* element = root.createNewChildElement (itemTag);
-        element->setAttribute ("newsID", item.id);
-        element->setAttribute ("newsRead", (allRead || item.read) ? "1" : "0");
-        element->setAttribute ("isForThisPlugin", item.isForThisPlugin ? "1" : "0");
-    }
-
-    if (newsFilePath.isNotEmpty())
-        writeXmlFile (root, fileFromPath (newsFilePath));
-}
-
-void BV_NewsfeedProcessor::loadNewsFile()
-{
-    const juce::ScopedLock sl (lock);
-
-    if (! newsFileExists())
-        return;
-
-    storedNews.clearQuick();
-    lastDocument = readXmlFile (fileFromPath (newsFilePath));
-
-    if (lastDocument == nullptr || ! lastDocument->hasTagName (rootTag))
-        return;
-
-    for (auto* element : lastDocument->getChildWithTagNameIterator (itemTag))
-        storedNews.add ({ element->hasAttribute ("newsID") ? readLeadingInt (element->getStringAttribute ("newsID")) : 0,
-                          element->getBoolAttribute ("newsRead", false),
-                          element->getBoolAttribute ("isForThisPlugin", false) });
 }
 
 void BV_NewsfeedProcessor::timerCallback()
@@ -387,43 +372,12 @@ void BV_NewsfeedProcessor::timerCallback()
     if (thread == nullptr || ! thread->isFetchDone())
         return;
 
-    const juce::ScopedLock sl (lock);
-
-    fetchedNews = thread->getFetchedItems();
-
-    bool changed = false;
-
-    if (! newsFileExists())
     {
-        writeNewsFile (false);
-        loadNewsFile();
-    }
-    else
-    {
-        loadNewsFile();
-        const auto firstFetched = fetchedNews.isEmpty() ? 0 : fetchedNews.getReference (0).id;
-        const auto firstStored = storedNews.isEmpty() ? 0 : storedNews.getReference (0).id;
-        changed = firstFetched != firstStored || fetchedNews.size() != storedNews.size();
-    }
-
-    if (newsFileExists())
-    {
-        unreadCount = 0;
-
-        if (changed)
-        {
-            for (const auto& item : fetchedNews)
-                if (! std::any_of (storedNews.begin(), storedNews.end(), [&] (const auto& s) { return s.id == item.id; }))
-                    ++unreadCount;
-        }
-        else
-        {
-            for (const auto& entry : storedNews)
-                if (! entry.read)
-                    ++unreadCount;
-        }
-
-        hasUnread = unreadCount > 0;
+        const juce::ScopedLock sl (lock);
+        const auto& result = thread->getNewsState();
+        fetchedNews = result.fetched;
+        storedNews = result.stored;
+        unreadCount = result.unreadCount;
     }
 
     newsReady = true;
@@ -434,18 +388,16 @@ void BV_NewsfeedProcessor::markAllRead()
 {
     const juce::ScopedLock sl (lock);
 
-    if (! hasUnread)
+    if (unreadCount <= 0)
         return;
 
-    writeNewsFile (true);
-    hasUnread = false;
-    loadNewsFile();
+    // What the file holds once the thread has written it.
+    storedNews.clearQuick();
+    for (const auto& item : fetchedNews)
+        storedNews.add ({ item.id, true, item.isForThisPlugin });
 
-    if (newsFileExists())
-    {
-        unreadCount = (int) std::count_if (storedNews.begin(), storedNews.end(), [] (const auto& s) { return ! s.read; });
-        hasUnread = unreadCount > 0;
-    }
+    unreadCount = 0;
+    thread->requestMarkAllRead();
 }
 
 int BV_NewsfeedProcessor::getUnreadCount() const
@@ -456,8 +408,7 @@ int BV_NewsfeedProcessor::getUnreadCount() const
 
 bool BV_NewsfeedProcessor::hasUnreadNews() const
 {
-    const juce::ScopedLock sl (lock);
-    return hasUnread;
+    return getUnreadCount() > 0;
 }
 
 juce::Array<BV_NewsItem> BV_NewsfeedProcessor::getFetchedNews() const

@@ -57,6 +57,16 @@ inline std::unique_ptr<brevane::BV_NewsfeedProcessor> runNewsService (const juce
     return service;
 }
 
+// Marks the news read and waits until the news thread has written the file and ended.
+inline void markAllReadAndWait (brevane::BV_NewsfeedProcessor& service)
+{
+    service.markAllRead();
+    if (auto* thread = service.getThread())
+    {
+        EXPECT_TRUE (thread->waitForThreadToExit (20000));
+    }
+}
+
 // Collects what the product logs while it lives, from any thread, instead of printing it.
 // Make it before the objects that log and let it outlive them.
 class CapturedLog final : public juce::Logger
