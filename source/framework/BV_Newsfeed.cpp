@@ -1,5 +1,6 @@
 #include "BV_Newsfeed.h"
 #include "BV_JsonReader.h"
+#include "BV_Plugin_Settings.h"
 #include "BV_WebAddress.h"
 
 #include <cmath>
@@ -147,6 +148,17 @@ juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String
                                   + juce::String (maxItems) + " (the newest) are kept");
 
     return result;
+}
+
+juce::File newsFileFor (const BV_Plugin_Settings& settings)
+{
+    const auto settingsFile = settings.getSettingsFileToWrite();
+
+    if (! juce::File::isAbsolutePath (settings.settingsPath))
+        juce::Logger::writeToLog ("Newsfeed: the settings folder \"" + settings.settingsPath + "\" is not an absolute path; the news file is kept in "
+                                  + settingsFile.getParentDirectory().getFullPathName());
+
+    return settingsFile.getSiblingFile (fileName);
 }
 
 } // namespace newsfeed
@@ -357,12 +369,20 @@ void BV_NewsfeedProcessor::start (const juce::String& filePath, const BV_Newsfee
     if (! enabled)
         return;
 
+    auto path = filePath;
+    if (path.isNotEmpty() && ! juce::File::isAbsolutePath (path))
     {
-        const juce::ScopedLock sl (lock);
-        newsFilePath = filePath;
+        // It would be taken from the host's working folder.
+        juce::Logger::writeToLog ("Newsfeed: the news file path \"" + path + "\" is not absolute; what was read is not remembered");
+        path = {};
     }
 
-    thread = std::make_unique<BV_NewsfeedThread> (endpoint, tag, filePath);
+    {
+        const juce::ScopedLock sl (lock);
+        newsFilePath = path;
+    }
+
+    thread = std::make_unique<BV_NewsfeedThread> (endpoint, tag, path);
     thread->startThread();
     timer.start (500);
 }

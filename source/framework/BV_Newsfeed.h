@@ -13,6 +13,8 @@
 namespace brevane
 {
 
+class BV_Plugin_Settings;
+
 // Where the feed comes from; all three are settings, none is built into the binary.
 struct BV_NewsfeedEndpoint
 {
@@ -51,6 +53,11 @@ namespace newsfeed
     // the log; an element whose "id" is not a whole number in int range is dropped, since it
     // could not be tracked as read.
     juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String& productTag);
+
+    // Where the news file goes: beside the settings file the store writes. A settings folder
+    // that is not an absolute path would depend on the host's working folder, so, as for the
+    // settings file, the default settings folder is used then (and the log says so).
+    juce::File newsFileFor (const BV_Plugin_Settings&);
 } // namespace newsfeed
 
 //==============================================================================
@@ -118,7 +125,8 @@ public:
 
     // Set-up: with `enabled` and a web base URL, starts the thread and the 500 ms timer. With
     // `enabled` false nothing runs and the panel shows no bell; with no usable base URL the
-    // service runs but fetches nothing, as if offline.
+    // service runs but fetches nothing, as if offline. A news file path that is not absolute is
+    // refused (logged), as if there were none: nothing is remembered.
     void start (const juce::String& newsFilePath, const BV_NewsfeedEndpoint& endpoint,
                 bool enabled, const juce::String& productTag = newsfeed::productTag);
 

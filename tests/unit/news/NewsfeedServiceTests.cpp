@@ -727,6 +727,33 @@ TEST_F (NewsProcessor, StartsTheNewsThreadWithTheEndpointFromTheSettings)
     EXPECT_EQ (server.getRequests()[0].header ("Authorization"), "Basic " + juce::Base64::toBase64 ("a:b"));
 }
 
+// The folder is what the file says; a relative one would be taken from the host's working folder.
+TEST_F (NewsProcessor, ARelativeSettingsFolderKeepsTheNewsFileInTheDefaultFolder)
+{
+    struct HostWorkingFolder
+    {
+        const juce::File previous = juce::File::getCurrentWorkingDirectory();
+        ~HostWorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
+    } hostFolder;
+
+    writeSettings ("settingsPath=\"sub/../../escaped-\"");
+    ASSERT_TRUE ((folder / "host/sub").createDirectory());
+    ASSERT_TRUE ((folder / "host").setAsCurrentWorkingDirectory());
+
+    const CapturedLog log;
+    {
+        VessmorAudioProcessor processor;
+        EXPECT_EQ (processor.newsfeed.getNewsFilePath(), (folder / "Brevane/Settings/newsfeed.xml").getFullPathName());
+        ASSERT_NE (processor.newsfeed.getThread(), nullptr);
+        ASSERT_TRUE (processor.newsfeed.getThread()->waitUntilFetched (20000));
+        processor.newsfeed.timerCallback();
+    }
+
+    EXPECT_FALSE ((folder / "escaped-newsfeed.xml").exists());
+    EXPECT_TRUE ((folder / "Brevane/Settings/newsfeed.xml").existsAsFile());
+    EXPECT_TRUE (log.text().contains ("sub/../../escaped-")) << log.text();
+}
+
 TEST_F (NewsProcessor, DisabledOptionStartsNothing)
 {
     server.setRoute ("/v1/news", { 200, threeItemFeed() });
