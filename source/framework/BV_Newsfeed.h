@@ -88,7 +88,8 @@ public:
     // Blocks until the attempt has ended or the time is up; for callers that may wait.
     bool waitUntilFetched (int timeoutMs) const { return isFetchDone() || finished.wait (timeoutMs); }
 
-    // Asks the thread to exit, cancels a request in flight, and waits.
+    // Asks the thread to exit, cancels a request in flight, and waits (read marks already
+    // asked for are written first).
     void stop (int timeoutMs = newsfeed::stopTimeoutMs);
 
 private:
