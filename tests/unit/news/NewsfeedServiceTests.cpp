@@ -602,9 +602,9 @@ TEST_F (NewsService, AHugeFeedKeepsTheNewestThousandAndTheirReadMarksHoldAfterAR
     server.setRoute ("/feed", { 200, feed });
 
     // What the old code left behind: every item of such a feed, 2.5 MB, more than is read back.
-    juce::String oldFile;
+    std::string oldFile;
     for (int id = 39226; id > 0; --id)
-        oldFile << "  <NEWS_ITEM newsID=\"" << id << "\" newsRead=\"0\" isForThisPlugin=\"0\"/>\r\n";
+        oldFile += "  <NEWS_ITEM newsID=\"" + std::to_string (id) + "\" newsRead=\"0\" isForThisPlugin=\"0\"/>\r\n";
     writeText (newsFile(), newsFileText (oldFile));
     ASSERT_GT (newsFile().getSize(), (juce::int64) maxSettingsFileBytes);
 
