@@ -66,8 +66,9 @@ namespace
 
         for (int attempt = 0; attempt < 8; ++attempt)
         {
-            // Hidden and without the target's extension, so a folder scan never lists it mid-write.
-            temporary = target.getSiblingFile ("." + target.getFileName() + "." + randomSuffix() + ".tmp");
+            // Hidden and without the target's extension, so a folder scan never lists it mid-write;
+            // short whatever the target's name, which may already be as long as a name can be.
+            temporary = target.getSiblingFile ("." + randomSuffix() + ".tmp");
 
             const auto fd = ::open (temporary.getFullPathName().toRawUTF8(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -97,8 +98,7 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text, [[
         return false;
 
    #if JUCE_WINDOWS
-    const auto temporary = target.getParentDirectory()
-                               .getNonexistentChildFile ("." + target.getFileName() + ".tmp", {}, false);
+    const auto temporary = target.getParentDirectory().getNonexistentChildFile (".vessmor", ".tmp", false);
     const auto numBytes = text.getNumBytesAsUTF8();
 
     bool written = false;
@@ -140,6 +140,32 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text, [[
 bool writeXmlFile (const juce::XmlElement& element, const juce::File& target, FileAccess access)
 {
     return replaceFileWithText (target, element.toString (juce::XmlElement::TextFormat()), access);
+}
+
+OwnerOnlyResult makeOwnerOnly ([[maybe_unused]] const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return OwnerOnlyResult::wasOwnerOnly;
+   #else
+    // Through a descriptor, so the mode checked is the mode changed.
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return OwnerOnlyResult::failed;
+
+    struct stat info {};
+    auto result = OwnerOnlyResult::failed;
+
+    if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+    {
+        if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+            result = OwnerOnlyResult::wasOwnerOnly;
+        else if (::fchmod (fd, info.st_mode & 07777 & ~(mode_t) (S_IRWXG | S_IRWXO)) == 0)
+            result = OwnerOnlyResult::tightened;
+    }
+
+    ::close (fd);
+    return result;
+   #endif
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)

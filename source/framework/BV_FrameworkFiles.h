@@ -21,16 +21,21 @@ juce::File fileFromPath (const juce::String& path);
 // it exists, not after a chmod).
 enum class FileAccess { usual, ownerOnly };
 
-// Writes the text as UTF-8 to a hidden sibling of its own (random name, created exclusively),
-// syncs it to the disk and only then renames it over the target: a failed or short write never
-// damages the file already there, and writers in several processes never mix their bytes; the
-// last rename wins. False when the file could not be written.
+// Writes the text as UTF-8 to a hidden sibling of its own (a short random name, created
+// exclusively), syncs it to the disk and only then renames it over the target: a failed or short
+// write never damages the file already there, and writers in several processes never mix their
+// bytes; the last rename wins. False when the file could not be written.
 bool replaceFileWithText (const juce::File& target, const juce::String& text,
                           FileAccess access = FileAccess::usual);
 
 // The framework's XML file form: declaration, CR LF line ends, attributes wrapped at 60 columns.
 bool writeXmlFile (const juce::XmlElement& element, const juce::File& target,
                    FileAccess access = FileAccess::usual);
+
+// Takes every group and other permission off a plain file (through links), as a file holding a
+// secret needs.
+enum class OwnerOnlyResult { wasOwnerOnly, tightened, failed };
+OwnerOnlyResult makeOwnerOnly (const juce::File& file);
 
 // Caps on what we read: the settings and news files are a few hundred bytes, a preset a few
 // kilobytes; anything far beyond that is not ours.

@@ -174,6 +174,9 @@ juce::PopupMenu BV_NewsFeedComponent::buildMenu()
         return menu;
     }
 
+    // Drawn once and shared: a feed may bring a thousand items.
+    const auto star = starImage(), dot = dotImage();
+
     for (int i = 0; i < newsList.size(); ++i)
     {
         const auto& item = newsList.getReference (i);
@@ -183,7 +186,7 @@ juce::PopupMenu BV_NewsFeedComponent::buildMenu()
         if (seen && ! item.isForThisPlugin)
             menu.addColouredItem (i + 1, item.title, readColour);
         else
-            menu.addItem (i + 1, item.title, true, false, item.isForThisPlugin ? starImage() : dotImage());
+            menu.addItem (i + 1, item.title, true, false, item.isForThisPlugin ? star : dot);
     }
 
     return menu;

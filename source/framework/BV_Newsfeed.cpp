@@ -1,8 +1,8 @@
 #include "BV_Newsfeed.h"
-#include "BV_FrameworkFiles.h"
+#include "BV_JsonReader.h"
+#include "BV_Plugin_Settings.h"
 #include "BV_WebAddress.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,9 +11,6 @@ namespace brevane
 
 namespace
 {
-    constexpr const char* rootTag = "NEWSFEED";
-    constexpr const char* itemTag = "NEWS_ITEM";
-
     // An "id" as an int: missing reads 0; anything but a whole number in int range is unusable.
     std::optional<int> readId (const juce::var& value)
     {
@@ -44,6 +41,19 @@ namespace
     bool isRedirect (int status)
     {
         return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    }
+
+    // The variable that gives curl a proxy for a plain-http request, or nothing. A proxy reads
+    // such a request whole, credential included. curl itself skips HTTP_PROXY and obeys
+    // no_proxy; both are left out of this reckoning, so it can only err towards keeping the
+    // credential back.
+    juce::String proxyVariableForPlainHttp()
+    {
+        for (const auto* name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY" })
+            if (juce::SystemStats::getEnvironmentVariable (name, {}).trim().isNotEmpty())
+                return name;
+
+        return {};
     }
 }
 
@@ -90,51 +100,24 @@ bool isWebUrl (const juce::String& text)
     return BV_WebAddress::parse (text).has_value();
 }
 
-bool isSafeToParseAsJson (const juce::String& text)
-{
-    int depth = 0, digitRun = 0;
-    bool inString = false, escaped = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-
-        digitRun = (c >= '0' && c <= '9') ? digitRun + 1 : 0;
-        if (digitRun > 18)
-            return false;
-
-        if (c == '"')
-            inString = true;
-        else if ((c == '[' || c == '{') && ++depth > maxJsonDepth)
-            return false;
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return true;
-}
-
 juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String& tag)
 {
     juce::Array<BV_NewsItem> result;
 
-    if (! isSafeToParseAsJson (body))
-        return result;
-
     juce::var parsed;
-    if (juce::JSON::parse (body, parsed).failed() || ! parsed.isArray())
+    if (const auto json = BV_JsonReader::parse (body, maxJsonDepth, parsed); json.failed())
+    {
+        juce::Logger::writeToLog ("Newsfeed: no news, the response is not JSON (" + json.getErrorMessage() + ")");
         return result;
+    }
+
+    if (! parsed.isArray())
+    {
+        juce::Logger::writeToLog ("Newsfeed: no news, the response is not a JSON array");
+        return result;
+    }
+
+    int keptInFeed = 0;
 
     for (const auto& element : *parsed.getArray())
     {
@@ -147,6 +130,9 @@ juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String
         if (! id.has_value() || (tags != tag && tags != "news"))
             continue;
 
+        if (++keptInFeed > maxItems)
+            continue;
+
         BV_NewsItem item;
         item.id = *id;
         item.title = readText (element.getProperty ("title", {}));
@@ -157,16 +143,32 @@ juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String
         result.add (item);
     }
 
+    if (keptInFeed > maxItems)
+        juce::Logger::writeToLog ("Newsfeed: the feed holds " + juce::String (keptInFeed) + " news items; only the first "
+                                  + juce::String (maxItems) + " (the newest) are kept");
+
     return result;
+}
+
+juce::File newsFileFor (const BV_Plugin_Settings& settings)
+{
+    const auto settingsFile = settings.getSettingsFileToWrite();
+
+    if (! juce::File::isAbsolutePath (settings.settingsPath))
+        juce::Logger::writeToLog ("Newsfeed: the settings folder \"" + settings.settingsPath + "\" is not an absolute path; the news file is kept in "
+                                  + settingsFile.getParentDirectory().getFullPathName());
+
+    return settingsFile.getSiblingFile (fileName);
 }
 
 } // namespace newsfeed
 
 //==============================================================================
-BV_NewsfeedThread::BV_NewsfeedThread (BV_NewsfeedEndpoint endpointToUse, juce::String tag)
+BV_NewsfeedThread::BV_NewsfeedThread (BV_NewsfeedEndpoint endpointToUse, juce::String tag, juce::String newsFilePath)
     : juce::Thread ("Newsfeed Thread"),
       endpoint (std::move (endpointToUse)),
-      productTag (std::move (tag))
+      productTag (std::move (tag)),
+      newsFile (newsFilePath.isEmpty() ? juce::File() : juce::File (newsFilePath))
 {
     addListener (this);
 }
@@ -192,18 +194,39 @@ void BV_NewsfeedThread::exitSignalSent()
 
 void BV_NewsfeedThread::run()
 {
-    while (! threadShouldExit() && ! isFetchDone())
-    {
-        if (auto body = fetchBody())
-            items = newsfeed::parseFeed (*body, productTag);
+    // One attempt: a failed one is final for this instance.
+    juce::Array<BV_NewsItem> items;
+    if (auto body = fetchBody())
+        items = newsfeed::parseFeed (*body, productTag);
 
-        // No retry: a failed attempt is final for this instance.
-        fetchDone.store (true, std::memory_order_release);
-        finished.signal();
-        wait (500);
+    // Stopped early, nobody looks at the result: the file is left alone.
+    if (! threadShouldExit())
+        state = newsfeed::compareWithNewsFile (newsFile, items);
+
+    fetchDone.store (true, std::memory_order_release);
+    finished.signal();
+
+    if (state.unreadCount > 0)
+        waitToMarkAllRead();
+}
+
+void BV_NewsfeedThread::requestMarkAllRead()
+{
+    markAllReadRequested.store (true);
+    notify();
+}
+
+void BV_NewsfeedThread::waitToMarkAllRead()
+{
+    // A request made before the stop is written before the thread ends.
+    while (! markAllReadRequested.load())
+    {
+        if (threadShouldExit())
+            return;
+        wait (-1);
     }
 
-    finished.signal();
+    newsfeed::writeNewsFile (newsFile, state.fetched, true);
 }
 
 std::optional<juce::String> BV_NewsfeedThread::fetchBody()
@@ -218,6 +241,18 @@ std::optional<juce::String> BV_NewsfeedThread::fetchBody()
         return std::nullopt;
     }
 
+    auto credential = endpoint.credential;
+
+    if (credential.isNotEmpty() && configured->scheme == "http")
+    {
+        if (const auto proxy = proxyVariableForPlainHttp(); proxy.isNotEmpty())
+        {
+            juce::Logger::writeToLog ("Newsfeed: the credential is not sent, " + proxy
+                                      + " names a proxy, which would read it over plain http");
+            credential = {};
+        }
+    }
+
     // Redirects are followed here rather than by curl, which would also go to ftp and would
     // decide alone where the credential goes: only http(s), and the credential only to the
     // configured scheme, host and port, and never again once a hop has left them.
@@ -227,11 +262,11 @@ std::optional<juce::String> BV_NewsfeedThread::fetchBody()
     for (int hop = 0; hop <= newsfeed::maxRedirects; ++hop)
     {
         leftTheEndpoint = leftTheEndpoint || ! address.isSameOrigin (*configured);
-        const auto credential = leftTheEndpoint ? juce::String() : endpoint.credential;
+        const auto hopCredential = leftTheEndpoint ? juce::String() : credential;
 
         // Unparsed, so the request goes to exactly the text that was checked.
         juce::WebInputStream stream (juce::URL::createWithoutParsing (address.toString()), false);
-        stream.withExtraHeaders (newsfeed::buildRequestHeaders (credential))
+        stream.withExtraHeaders (newsfeed::buildRequestHeaders (hopCredential))
               .withConnectionTimeout (newsfeed::connectionTimeoutMs)
               .withNumRedirectsToFollow (0);
 
@@ -334,55 +369,22 @@ void BV_NewsfeedProcessor::start (const juce::String& filePath, const BV_Newsfee
     if (! enabled)
         return;
 
+    auto path = filePath;
+    if (path.isNotEmpty() && ! juce::File::isAbsolutePath (path))
+    {
+        // It would be taken from the host's working folder.
+        juce::Logger::writeToLog ("Newsfeed: the news file path \"" + path + "\" is not absolute; what was read is not remembered");
+        path = {};
+    }
+
     {
         const juce::ScopedLock sl (lock);
-        newsFilePath = filePath;
-        productTag = tag;
+        newsFilePath = path;
     }
 
-    thread = std::make_unique<BV_NewsfeedThread> (endpoint, tag);
+    thread = std::make_unique<BV_NewsfeedThread> (endpoint, tag, path);
     thread->startThread();
     timer.start (500);
-}
-
-bool BV_NewsfeedProcessor::newsFileExists() const
-{
-    return newsFilePath.isNotEmpty() && fileFromPath (newsFilePath).existsAsFile();
-}
-
-void BV_NewsfeedProcessor::writeNewsFile (bool allRead)
-{
-    juce::XmlElement root (rootTag);
-
-    for (const auto& item : fetchedNews)
-    {
-        auto* element = root.createNewChildElement (itemTag);
-        element->setAttribute ("newsID", item.id);
-        element->setAttribute ("newsRead", (allRead || item.read) ? "1" : "0");
-        element->setAttribute ("isForThisPlugin", item.isForThisPlugin ? "1" : "0");
-    }
-
-    if (newsFilePath.isNotEmpty())
-        writeXmlFile (root, fileFromPath (newsFilePath));
-}
-
-void BV_NewsfeedProcessor::loadNewsFile()
-{
-    const juce::ScopedLock sl (lock);
-
-    if (! newsFileExists())
-        return;
-
-    storedNews.clearQuick();
-    lastDocument = readXmlFile (fileFromPath (newsFilePath));
-
-    if (lastDocument == nullptr || ! lastDocument->hasTagName (rootTag))
-        return;
-
-    for (auto* element : lastDocument->getChildWithTagNameIterator (itemTag))
-        storedNews.add ({ element->hasAttribute ("newsID") ? readLeadingInt (element->getStringAttribute ("newsID")) : 0,
-                          element->getBoolAttribute ("newsRead", false),
-                          element->getBoolAttribute ("isForThisPlugin", false) });
 }
 
 void BV_NewsfeedProcessor::timerCallback()
@@ -390,43 +392,12 @@ void BV_NewsfeedProcessor::timerCallback()
     if (thread == nullptr || ! thread->isFetchDone())
         return;
 
-    const juce::ScopedLock sl (lock);
-
-    fetchedNews = thread->getFetchedItems();
-
-    bool changed = false;
-
-    if (! newsFileExists())
     {
-        writeNewsFile (false);
-        loadNewsFile();
-    }
-    else
-    {
-        loadNewsFile();
-        const auto firstFetched = fetchedNews.isEmpty() ? 0 : fetchedNews.getReference (0).id;
-        const auto firstStored = storedNews.isEmpty() ? 0 : storedNews.getReference (0).id;
-        changed = firstFetched != firstStored || fetchedNews.size() != storedNews.size();
-    }
-
-    if (newsFileExists())
-    {
-        unreadCount = 0;
-
-        if (changed)
-        {
-            for (const auto& item : fetchedNews)
-                if (! std::any_of (storedNews.begin(), storedNews.end(), [&] (const auto& s) { return s.id == item.id; }))
-                    ++unreadCount;
-        }
-        else
-        {
-            for (const auto& entry : storedNews)
-                if (! entry.read)
-                    ++unreadCount;
-        }
-
-        hasUnread = unreadCount > 0;
+        const juce::ScopedLock sl (lock);
+        const auto& result = thread->getNewsState();
+        fetchedNews = result.fetched;
+        storedNews = result.stored;
+        unreadCount = result.unreadCount;
     }
 
     newsReady = true;
@@ -437,18 +408,16 @@ void BV_NewsfeedProcessor::markAllRead()
 {
     const juce::ScopedLock sl (lock);
 
-    if (! hasUnread)
+    if (unreadCount <= 0)
         return;
 
-    writeNewsFile (true);
-    hasUnread = false;
-    loadNewsFile();
+    // What the file holds once the thread has written it.
+    storedNews.clearQuick();
+    for (const auto& item : fetchedNews)
+        storedNews.add ({ item.id, true, item.isForThisPlugin });
 
-    if (newsFileExists())
-    {
-        unreadCount = (int) std::count_if (storedNews.begin(), storedNews.end(), [] (const auto& s) { return ! s.read; });
-        hasUnread = unreadCount > 0;
-    }
+    unreadCount = 0;
+    thread->requestMarkAllRead();
 }
 
 int BV_NewsfeedProcessor::getUnreadCount() const
@@ -459,8 +428,7 @@ int BV_NewsfeedProcessor::getUnreadCount() const
 
 bool BV_NewsfeedProcessor::hasUnreadNews() const
 {
-    const juce::ScopedLock sl (lock);
-    return hasUnread;
+    return getUnreadCount() > 0;
 }
 
 juce::Array<BV_NewsItem> BV_NewsfeedProcessor::getFetchedNews() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/BV_DetachableTimer.h"
+#include "framework/BV_NewsFile.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -12,22 +13,7 @@
 namespace brevane
 {
 
-// One fetched news entry.
-struct BV_NewsItem
-{
-    int id = 0;
-    juce::String title, url, tags;
-    bool read = false;
-    bool isForThisPlugin = false;
-};
-
-// One entry of newsfeed.xml as loaded.
-struct BV_StoredNewsEntry
-{
-    int id = 0;
-    bool read = false;
-    bool isForThisPlugin = false;
-};
+class BV_Plugin_Settings;
 
 // Where the feed comes from; all three are settings, none is built into the binary.
 struct BV_NewsfeedEndpoint
@@ -38,7 +24,6 @@ struct BV_NewsfeedEndpoint
 namespace newsfeed
 {
     constexpr const char* productTag = "vessmorfx";
-    constexpr const char* fileName = "newsfeed.xml";
     constexpr const char* userAgent = "Vessmor/1.0";
     constexpr int connectionTimeoutMs = 5000;
     constexpr int maxRedirects = 5;
@@ -47,7 +32,7 @@ namespace newsfeed
     // The feed is a few kilobytes; anything far beyond that is not a feed.
     constexpr int maxBodyBytes = 1 << 20;
 
-    // JUCE's JSON parser recurses once per nesting level; the feed needs two.
+    // The feed nests two levels; the reader refuses more than this.
     constexpr int maxJsonDepth = 32;
 
     // Base, "/" when the base lacks one, then the path without its leading "/".
@@ -63,49 +48,63 @@ namespace newsfeed
     // An address BV_WebAddress accepts: the only links and endpoints the service follows or opens.
     bool isWebUrl (const juce::String& url);
 
-    // False for text the JSON parser must not see: nesting deeper than maxJsonDepth, or a digit
-    // run longer than its 64-bit integer reader can hold.
-    bool isSafeToParseAsJson (const juce::String& text);
-
-    // The kept items of a response body: an array of objects whose "tags" is the product tag or
-    // "news". Anything else yields nothing; an element whose "id" is not a whole number in
-    // int range is dropped, since it could not be tracked as read.
+    // The kept items of a response body: a JSON array of objects whose "tags" is the product
+    // tag or "news", the first maxItems of them. Anything else yields nothing, with a line in
+    // the log; an element whose "id" is not a whole number in int range is dropped, since it
+    // could not be tracked as read.
     juce::Array<BV_NewsItem> parseFeed (const juce::String& body, const juce::String& productTag);
+
+    // Where the news file goes: beside the settings file the store writes. A settings folder
+    // that is not an absolute path would depend on the host's working folder, so, as for the
+    // settings file, the default settings folder is used then (and the log says so).
+    juce::File newsFileFor (const BV_Plugin_Settings&);
 } // namespace newsfeed
 
 //==============================================================================
-// Runs the one request of a processor's lifetime, off the message thread.
+// Runs the one request of a processor's lifetime and all work on the news file, off the
+// message thread: it fetches, holds the result against the file (writing a first one), and,
+// while anything is unread, waits to write the read marks when asked.
 class BV_NewsfeedThread : public juce::Thread,
                           private juce::Thread::Listener
 {
 public:
-    BV_NewsfeedThread (BV_NewsfeedEndpoint endpoint, juce::String productTag);
+    // No news file with an empty path.
+    BV_NewsfeedThread (BV_NewsfeedEndpoint endpoint, juce::String productTag, juce::String newsFilePath = {});
     ~BV_NewsfeedThread() override;
 
     void run() override;
 
-    // Set once the attempt has ended, with or without news; never reset.
+    // Set once the attempt has ended and the file has been looked at, with or without news;
+    // never reset.
     bool isFetchDone() const noexcept { return fetchDone.load (std::memory_order_acquire); }
 
-    // The kept items; only valid once isFetchDone() is true.
-    const juce::Array<BV_NewsItem>& getFetchedItems() const noexcept { return items; }
+    // The result; only valid once isFetchDone() is true, and never changed after.
+    const BV_NewsState& getNewsState() const noexcept { return state; }
+    const juce::Array<BV_NewsItem>& getFetchedItems() const noexcept { return state.fetched; }
+
+    // Rewrites the file with every fetched item read; the thread ends once it has.
+    void requestMarkAllRead();
 
     // Blocks until the attempt has ended or the time is up; for callers that may wait.
     bool waitUntilFetched (int timeoutMs) const { return isFetchDone() || finished.wait (timeoutMs); }
 
-    // Asks the thread to exit, cancels a request in flight, and waits.
+    // Asks the thread to exit, cancels a request in flight, and waits (read marks already
+    // asked for are written first).
     void stop (int timeoutMs = newsfeed::stopTimeoutMs);
 
 private:
     void exitSignalSent() override;
     std::optional<juce::String> fetchBody();
     std::optional<juce::String> readBody (juce::WebInputStream&);
+    void waitToMarkAllRead();
 
     const BV_NewsfeedEndpoint endpoint;
     const juce::String productTag;
+    const juce::File newsFile;
 
-    juce::Array<BV_NewsItem> items;
+    BV_NewsState state;
     std::atomic<bool> fetchDone { false };
+    std::atomic<bool> markAllReadRequested { false };
     mutable juce::WaitableEvent finished { true };
 
     // The stream in flight, so that a stop from another thread can cancel it.
@@ -116,8 +115,9 @@ private:
 };
 
 //==============================================================================
-// Waits for the thread on the message thread and keeps newsfeed.xml. Message thread only,
-// apart from the thread it owns; it may be destroyed on any thread.
+// Waits for the thread on the message thread and hands its result to the bell; the thread
+// does the file work. Message thread only, apart from the thread it owns; it may be destroyed
+// on any thread, after the thread has written what it was asked to.
 class BV_NewsfeedProcessor
 {
 public:
@@ -126,7 +126,8 @@ public:
 
     // Set-up: with `enabled` and a web base URL, starts the thread and the 500 ms timer. With
     // `enabled` false nothing runs and the panel shows no bell; with no usable base URL the
-    // service runs but fetches nothing, as if offline.
+    // service runs but fetches nothing, as if offline. A news file path that is not absolute is
+    // refused (logged), as if there were none: nothing is remembered.
     void start (const juce::String& newsFilePath, const BV_NewsfeedEndpoint& endpoint,
                 bool enabled, const juce::String& productTag = newsfeed::productTag);
 
@@ -134,12 +135,9 @@ public:
     bool isTimerRunning() const noexcept { return timer.isRunning(); }
     int getTimerInterval() const noexcept { return timer.getInterval(); }
 
-    // Rewrites the file with every item read, when anything is unread.
+    // When anything is unread: from now on nothing is, and the thread rewrites the file with
+    // every item read.
     void markAllRead();
-
-    // Reads newsfeed.xml into the stored list; a file that is not well-formed XML, or not a
-    // NEWSFEED document, gives an empty list.
-    void loadNewsFile();
 
     bool isEnabled() const noexcept { return enabled; }
     bool isNewsReady() const noexcept { return newsReady; }
@@ -153,17 +151,11 @@ public:
     BV_NewsfeedThread* getThread() const noexcept { return thread.get(); }
 
 private:
-    bool newsFileExists() const;
-    void writeNewsFile (bool allRead);
-
     juce::CriticalSection lock;
     juce::Array<BV_NewsItem> fetchedNews;
     juce::Array<BV_StoredNewsEntry> storedNews;
-    std::unique_ptr<juce::XmlElement> lastDocument;
     juce::String newsFilePath;
-    juce::String productTag;
     int unreadCount = 0;
-    bool hasUnread = false;
     bool newsReady = false;
     bool enabled = false;
     std::unique_ptr<BV_NewsfeedThread> thread;

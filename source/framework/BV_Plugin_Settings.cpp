@@ -1,10 +1,10 @@
 #include "BV_Plugin_Settings.h"
+#include "BV_FileLock.h"
 #include "BV_FrameworkFiles.h"
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 #include <string_view>
 
 namespace brevane
@@ -79,10 +79,33 @@ namespace
         return text.empty() || text[0] == '>' || text[0] == '/' || juce::CharacterFunctions::isWhitespace (text[0]);
     }
 
-    // Kept beside the file for whoever wants to look; a later damaged file replaces it.
+    // Kept beside the file for whoever wants to look; a later damaged file replaces it. What is
+    // left of a settings file may still hold the credential.
     void putAside (const juce::File& damaged)
     {
-        damaged.replaceFileIn (damaged.getSiblingFile (damaged.getFileName() + ".damaged"));
+        const auto kept = damaged.getSiblingFile (damaged.getFileName() + ".damaged");
+        if (damaged.replaceFileIn (kept))
+            makeOwnerOnly (kept);
+    }
+
+    // Files written before settings files were owner-only, or made by hand as the README
+    // describes, may show the credential to every local user.
+    void keepCredentialPrivate (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        switch (makeOwnerOnly (file))
+        {
+            case OwnerOnlyResult::tightened:
+                juce::Logger::writeToLog ("Settings: " + path + " holds the news credential and was open to other users; "
+                                          "it is now readable by its owner only");
+                break;
+            case OwnerOnlyResult::failed:
+                juce::Logger::writeToLog ("Settings: " + path + " holds the news credential and may be open to other users; "
+                                          "its permissions could not be changed");
+                break;
+            case OwnerOnlyResult::wasOwnerOnly:
+                break;
+        }
     }
 
     enum class FileKind { missing, ours, foreign, obsolete, damaged };
@@ -106,52 +129,35 @@ namespace
         {
             if (root->getStringAttribute ("pluginName") != BV_Plugin_Settings::productName)
                 return { FileKind::foreign, nullptr };
+            if (root->getStringAttribute ("newsfeedCredential").isNotEmpty())
+                keepCredentialPrivate (file);
             return { FileKind::ours, std::move (root) };
         }
 
         return { root->hasTagName (BV_Plugin_Settings::obsoleteRootTag) ? FileKind::obsolete : FileKind::foreign, nullptr };
     }
 
-    // Serialises reading and rewriting the file. JUCE's lock is an fcntl lock, which excludes
-    // other processes but not this one, so the instances in this process also take a mutex.
+    // Serialises reading and rewriting the file between instances, in this process and others
+    // (a host may load the VST3 and the LV2, each with its own copy of this code).
     class SettingsFileLock
     {
     public:
         explicit SettingsFileLock (const juce::File& settingsFile)
-            : processLock (processMutex()), fileLock (lockNameFor (settingsFile))
+            : lockFile (settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock")),
+              // Held this long, the lock belongs to a stuck process, not to a save: going on
+              // risks no more than saves always did before there was a lock.
+              lock (lockFile, 3000)
         {
-            // Held this long, the lock belongs to a stuck process, not to a save: going on
-            // risks no more than saves always did before there was a lock.
-            entered = fileLock.enter (3000);
-        }
-
-        ~SettingsFileLock()
-        {
-            if (entered)
-                fileLock.exit();
+            if (lock.getState() == BV_FileLock::State::timedOut)
+                juce::Logger::writeToLog ("Settings: " + lockFile.getFullPathName() + " stayed locked for 3 s; going on without it");
+            else if (lock.getState() == BV_FileLock::State::unusable)
+                juce::Logger::writeToLog ("Settings: " + lockFile.getFullPathName()
+                                          + " is not a plain file that can be locked (a link?); going on without the lock");
         }
 
     private:
-        static std::mutex& processMutex()
-        {
-            static std::mutex mutex;
-            return mutex;
-        }
-
-        static juce::String lockNameFor (const juce::File& settingsFile)
-        {
-           #if JUCE_WINDOWS
-            return "Brevane-" + juce::String::toHexString (settingsFile.getFullPathName().hashCode64());
-           #else
-            // A plain name would be a file in /var/tmp shared by every user; a full path keeps
-            // the lock beside the file it guards (JUCE takes an absolute name as it is).
-            return settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock").getFullPathName();
-           #endif
-        }
-
-        std::lock_guard<std::mutex> processLock;
-        juce::InterProcessLock fileLock;
-        bool entered = false;
+        const juce::File lockFile;
+        const BV_FileLock lock;
 
         JUCE_DECLARE_NON_COPYABLE (SettingsFileLock)
     };
@@ -398,14 +404,12 @@ bool BV_Plugin_Settings::writeFiles() const
             custom->setAttribute (setting.name, setting.value);
     }
 
-    // The credential must never be readable by others.
-    const auto access = newsfeedCredential.isNotEmpty() ? FileAccess::ownerOnly : FileAccess::usual;
-
     // The settings folder's file first: the default file names that folder only once its
-    // file is there.
+    // file is there. Owner-only whatever they hold now: a credential may be added by hand.
     const auto file = getSettingsFileToWrite();
     const auto startFile = getSettingsFileToRead();
-    return writeXmlFile (root, file, access) && (file == startFile || writeXmlFile (root, startFile, access));
+    return writeXmlFile (root, file, FileAccess::ownerOnly)
+           && (file == startFile || writeXmlFile (root, startFile, FileAccess::ownerOnly));
 }
 
 //==============================================================================

@@ -4,88 +4,18 @@
 #include "processor/StateDocument.h"
 #include "processor/VessmorAudioProcessor.h"
 
-#include <cstdlib>
-#include <memory>
-
 namespace brevane
 {
 
 namespace
 {
-    constexpr const char* presetExtension = ".bvp";
-
-    // The folder's real location, so a link back to a folder being scanned can be recognised.
-    juce::String canonicalPath (const juce::File& directory)
+    void tickItem (std::vector<BV_PresetMenuEntry>& lines, int itemId)
     {
-       #if ! JUCE_WINDOWS
-        const std::unique_ptr<char, decltype (&std::free)> resolved (realpath (directory.getFullPathName().toRawUTF8(), nullptr),
-                                                                     &std::free);
-        if (resolved != nullptr)
-            return juce::String::fromUTF8 (resolved.get());
-       #endif
-        return directory.getFullPathName();
-    }
-
-    // Natural order: case is ignored and digit runs compare by value, so "2 Lead" precedes
-    // "10 Pad". Punctuation and spaces sort first, then letters, then digits, which puts named
-    // folders ahead of numbered presets.
-    int compareNaturally (const juce::String& a, const juce::String& b)
-    {
-        const auto rank = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isDigit (c) ? 2
-                                                           : juce::CharacterFunctions::isLetter (c) ? 1 : 0; };
-        auto p = a.getCharPointer();
-        auto q = b.getCharPointer();
-
-        for (;;)
+        for (auto& line : lines)
         {
-            if (p.isDigit() && q.isDigit())
-            {
-                while (*p == '0') ++p;
-                while (*q == '0') ++q;
-
-                auto endP = p, endQ = q;
-                while (endP.isDigit()) ++endP;
-                while (endQ.isDigit()) ++endQ;
-
-                const auto lengthP = endP.getAddress() - p.getAddress();
-                const auto lengthQ = endQ.getAddress() - q.getAddress();
-                if (lengthP != lengthQ)
-                    return lengthP < lengthQ ? -1 : 1;
-
-                for (; p != endP; ++p, ++q)
-                    if (*p != *q)
-                        return *p < *q ? -1 : 1;
-
-                q = endQ;
-                continue;
-            }
-
-            const auto c1 = juce::CharacterFunctions::toLowerCase (*p);
-            const auto c2 = juce::CharacterFunctions::toLowerCase (*q);
-
-            if (c1 != c2)
-            {
-                if (c1 == 0 || c2 == 0)
-                    return c1 == 0 ? -1 : 1;
-                if (rank (c1) != rank (c2))
-                    return rank (c1) < rank (c2) ? -1 : 1;
-                return c1 < c2 ? -1 : 1;
-            }
-
-            if (c1 == 0)
-                return 0;
-
-            ++p;
-            ++q;
+            line.ticked = ! line.isFolder && line.itemId == itemId;
+            tickItem (line.subMenu, itemId);
         }
-    }
-
-    bool containsPreset (const std::vector<BV_PresetMenuEntry>& entries)
-    {
-        for (const auto& entry : entries)
-            if (! entry.isFolder || containsPreset (entry.subMenu))
-                return true;
-        return false;
     }
 }
 
@@ -103,23 +33,39 @@ void BV_PresetLibrary::rescan (const juce::String& folderToScan)
 
 std::vector<BV_PresetMenuEntry> BV_PresetLibrary::scanForPopup()
 {
-    const auto selectedPath = presetPaths[currentIndex];
-    const auto selectedName = presetNames[currentIndex];
+    auto scan = scanPresetTree (fileFromPath (folder));
+    auto entries = std::move (scan.entries);
+
+    if (firstScanPending)
+    {
+        takeFirstScan (std::move (scan));
+    }
+    else
+    {
+        const auto selectedPath = presetPaths[currentIndex];
+        const auto selectedName = presetNames[currentIndex];
+        takeLists (std::move (scan));
+
+        if (selectedPath.isNotEmpty())
+            followSelectedFile (selectedPath, selectedName);
+    }
+
+    tickItem (entries, currentIndex + 1);
+    return entries;
+}
+
+void BV_PresetLibrary::takeLists (BV_PresetScan&& scan)
+{
+    // Said once, not at every popup.
+    if (scan.notes != loggedScanNotes)
+        for (const auto& note : scan.notes)
+            juce::Logger::writeToLog ("Presets: " + note);
+    loggedScanNotes = scan.notes;
 
     // Built afresh: entries left over from a longer earlier scan would name files that are
     // gone, and stepping onto one would show a preset that was never loaded.
-    presetPaths.clear();
-    presetNames.clear();
-
-    std::vector<BV_PresetMenuEntry> entries;
-    juce::StringArray openFolders;
-    scanCounter = 0;
-    scanFolder (entries, fileFromPath (folder), openFolders, selectedPath);
-
-    if (selectedPath.isNotEmpty())
-        followSelectedFile (selectedPath, selectedName);
-
-    return entries;
+    presetNames = std::move (scan.names);
+    presetPaths = std::move (scan.paths);
 }
 
 void BV_PresetLibrary::followSelectedFile (const juce::String& path, const juce::String& name)
@@ -145,72 +91,47 @@ void BV_PresetLibrary::followSelectedFile (const juce::String& path, const juce:
         processor.currentPresetIndex = (float) currentIndex;
 }
 
-void BV_PresetLibrary::scanFolder (std::vector<BV_PresetMenuEntry>& into, const juce::File& folderToScan,
-                                   juce::StringArray& openFolders, const juce::String& selectedPath)
-{
-    if (! folderToScan.isDirectory())
-        return;
-
-    // A link back to a folder that is being scanned would otherwise recurse until the stack ends.
-    const auto canonical = canonicalPath (folderToScan);
-    if (openFolders.contains (canonical))
-        return;
-    openFolders.add (canonical);
-
-    auto children = folderToScan.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-
-    struct NaturalOrder
-    {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            const auto& pathA = a.getFullPathName();
-            const auto& pathB = b.getFullPathName();
-            if (const auto natural = compareNaturally (pathA, pathB); natural != 0)
-                return natural;
-            return pathA.compare (pathB); // names that differ only in case keep a fixed order
-        }
-    } order;
-    children.sort (order);
-
-    for (const auto& child : children)
-    {
-        if (child.isDirectory())
-        {
-            BV_PresetMenuEntry entry;
-            entry.text = child.getFileName();
-            entry.isFolder = true;
-            scanFolder (entry.subMenu, child, openFolders, selectedPath);
-            entry.enabled = containsPreset (entry.subMenu);
-            into.push_back (std::move (entry));
-        }
-        else if (child.hasFileExtension (presetExtension))
-        {
-            BV_PresetMenuEntry entry;
-            entry.text = child.getFileNameWithoutExtension();
-            entry.itemId = scanCounter + 1;
-            entry.ticked = child.getFullPathName() == selectedPath;
-            presetNames.add (entry.text);
-            presetPaths.add (child.getFullPathName());
-            ++scanCounter;
-            into.push_back (std::move (entry));
-        }
-    }
-
-    openFolders.removeString (canonical);
-}
-
 //==============================================================================
 juce::String BV_PresetLibrary::initialiseForEditor()
 {
-    rescan (settings.presetsPath);
+    beginFirstScan();
+    return takeFirstScan (scanPresetTree (fileFromPath (folder)));
+}
 
-    // Shown without a change notification: the processor's own preset is selected next, and a
-    // notification here would load the first preset over it.
-    currentIndex = 0;
-    modified = false;
-    shownText = presetNames[0];
+void BV_PresetLibrary::startFirstScan()
+{
+    beginFirstScan();
 
-    return syncWithProcessor();
+    // However long the scan takes (links, huge or slow folders), the window is up meanwhile.
+    backgroundScan = std::make_unique<BV_BackgroundPresetScan> (fileFromPath (folder), [this] (BV_PresetScan&& scan)
+    {
+        if (firstScanPending)
+            takeFirstScan (std::move (scan));
+    });
+}
+
+void BV_PresetLibrary::beginFirstScan()
+{
+    folder = settings.presetsPath;
+    firstScanPending = true;
+
+    // Until there is a list, the processor's preset shows by name, with nothing selected. Set
+    // without a notification: the selector shows it itself.
+    nameNotInList = processor.getCurrentPresetName();
+    currentIndex = notInList;
+    modified = settings.presetModified;
+    shownText = modified ? nameNotInList + "*" : nameNotInList;
+}
+
+juce::String BV_PresetLibrary::takeFirstScan (BV_PresetScan&& scan)
+{
+    firstScanPending = false;
+    takeLists (std::move (scan));
+    const auto name = syncWithProcessor();
+
+    // Last: this may run inside the scan's own callback, which stays alive until it returns.
+    backgroundScan.reset();
+    return name;
 }
 
 juce::String BV_PresetLibrary::syncWithProcessor()
@@ -220,6 +141,15 @@ juce::String BV_PresetLibrary::syncWithProcessor()
     const auto name = processor.currentPresetIndex.load() == 0.0f && presetName.isEmpty()
                           ? juce::String (BV_Plugin_Settings::initPresetName)
                           : presetName;
+
+    if (firstScanPending)
+    {
+        // No list yet: the name shows, and the list selects its file when it comes.
+        nameNotInList = presetName;
+        currentIndex = notInList;
+        showText (presetName, settings.presetModified);
+        return name;
+    }
 
     // The loaded file when it is known. A host state names only its preset: the first preset
     // of that name is taken for it, and Delete's question shows which file that is.
@@ -370,7 +300,7 @@ void BV_PresetLibrary::savePreset()
 
 void BV_PresetLibrary::saveToChosenFile (const juce::File& chosen)
 {
-    if (chosen.hasFileExtension (presetExtension))
+    if (chosen.hasFileExtension (presetFileExtension))
     {
         writePresetFile (chosen);
         return;
@@ -378,7 +308,7 @@ void BV_PresetLibrary::saveToChosenFile (const juce::File& chosen)
 
     // Linux choosers return the name as typed; without the extension the preset would never be
     // listed. The chooser warned only about the typed name, so ask again for the real one.
-    const auto file = chosen.getSiblingFile (chosen.getFileName() + presetExtension);
+    const auto file = chosen.getSiblingFile (chosen.getFileName() + presetFileExtension);
 
     if (! file.exists())
     {

@@ -1,27 +1,18 @@
 #pragma once
 
 #include "framework/BV_Plugin_Settings.h"
+#include "framework/BV_PresetScan.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class VessmorAudioProcessor;
 
 namespace brevane
 {
-
-// One line of the preset popup: a preset item, or a folder holding its own lines.
-struct BV_PresetMenuEntry
-{
-    juce::String text;
-    int itemId = 0;        // presets: list index + 1; folders: 0
-    bool isFolder = false;
-    bool enabled = true;   // false for a folder with no preset anywhere below it
-    bool ticked = false;
-    std::vector<BV_PresetMenuEntry> subMenu;
-};
 
 // The preset library behind the header's preset selector: the scanned list of preset files,
 // the selected index, the shown name with its "*" mark, and the preset operations (choose,
@@ -48,10 +39,16 @@ public:
     const juce::String& getFolder() const noexcept { return folder; }
 
     //==============================================================================
-    // What the editor does once it exists: scan the presets folder, show the first preset
-    // without loading anything, then bring the selection in line with the processor.
-    // Returns the name syncWithProcessor chose.
+    // The editor's start with the scan done in place: scan the presets folder, then bring the
+    // selection in line with the processor without loading anything. Returns the name
+    // syncWithProcessor chose.
     juce::String initialiseForEditor();
+
+    // The editor's start as the editor makes it: the scan runs on a thread of its own, the
+    // processor's preset name shows at once, and the list and selection follow when the scan
+    // is done (or when the popup, a save or a delete scans before that).
+    void startFirstScan();
+    bool isFirstScanPending() const noexcept { return firstScanPending; }
 
     // Selects the processor's current preset (no load): its file, or for a host state, which
     // names no file, the first preset of its name. Returns the name looked for.
@@ -98,8 +95,9 @@ public:
     std::function<void()> onPresetLoaded;
 
 private:
-    void scanFolder (std::vector<BV_PresetMenuEntry>& into, const juce::File& folderToScan,
-                     juce::StringArray& openFolders, const juce::String& selectedPath);
+    void beginFirstScan();
+    juce::String takeFirstScan (BV_PresetScan&& scan);
+    void takeLists (BV_PresetScan&& scan);
     void followSelectedFile (const juce::String& path, const juce::String& name);
     juce::String pathInFolder (const juce::File& preset) const; // without the extension
     void saveToChosenFile (const juce::File& chosen);
@@ -114,12 +112,15 @@ private:
 
     int currentIndex = 1;
     juce::String folder;
-    int scanCounter = 0;
     juce::StringArray presetPaths, presetNames;
     bool modified = false;
 
     juce::String shownText;
     juce::String nameNotInList;
+
+    bool firstScanPending = false;
+    juce::StringArray loggedScanNotes;
+    std::unique_ptr<BV_BackgroundPresetScan> backgroundScan; // last: stopped before the rest goes
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BV_PresetLibrary)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_PresetLibrary)

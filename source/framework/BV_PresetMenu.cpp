@@ -20,13 +20,12 @@ BV_PresetMenu::~BV_PresetMenu()
     removeListener (this);
 }
 
-juce::String BV_PresetMenu::initialiseForEditor()
+void BV_PresetMenu::initialiseForEditor()
 {
-    const auto name = library.initialiseForEditor();
+    library.startFirstScan();
 
     // The first name is shown without a notification, which the library cannot pass on.
     setText (library.getShownText(), juce::dontSendNotification);
-    return name;
 }
 
 void BV_PresetMenu::comboBoxChanged (juce::ComboBox*)

@@ -18,8 +18,8 @@ public:
 
     BV_PresetLibrary& getLibrary() noexcept { return library; }
 
-    // Scans the presets folder and shows the processor's preset; returns the name to display.
-    juce::String initialiseForEditor();
+    // Shows the processor's preset at once; the list follows from a scan on another thread.
+    void initialiseForEditor();
 
     // The popup as it would open now: a fresh scan, a separator and "Open presets folder".
     juce::PopupMenu buildPopupMenu();

@@ -50,7 +50,7 @@ VessmorAudioProcessor::VessmorAudioProcessor()
     }
     currentPresetIndex = 0.0f;
 
-    newsfeed.start (settings->settingsPath + brevane::newsfeed::fileName,
+    newsfeed.start (brevane::newsfeed::newsFileFor (*settings).getFullPathName(),
                     { settings->newsfeedBaseUrl, settings->newsfeedPath, settings->newsfeedCredential },
                     ! settings->newsfeedDisabled);
 

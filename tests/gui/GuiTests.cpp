@@ -2,6 +2,7 @@
 #include "MessageLoop.h"
 #include "EditorTestSupport.h"
 #include "ReadmePictures.h"
+#include "../unit/news/NewsTestSupport.h"
 
 #include <X11/Xlib.h>
 #undef KeyPress // an X11 event number; the tests mean juce::KeyPress
@@ -331,5 +332,93 @@ TEST (StandaloneApp, StartsAndQuitsCleanlyOnInterrupt)
 
     EXPECT_EQ (process.getExitCode(), 0u) << output;
     EXPECT_GE (elapsed, 4000u) << "the app ended before it was asked to: " << output;
+}
+
+//==============================================================================
+// The Standalone app with a data folder of its own, whose settings file names a loopback news
+// endpoint, interrupted after a few seconds: how it ended and what it logged. The shell reports
+// the status, since ChildProcess reads a death by signal as exit code 0.
+struct StandaloneRun
+{
+    int exitStatus = -1;
+    juce::String output;
+};
+
+StandaloneRun runStandaloneWithNews (const juce::String& baseUrl, const juce::String& credential,
+                                     const juce::StringArray& environment = {})
+{
+    const juce::File app (VESSMOR_STANDALONE_PATH);
+    const vessmor::test::TemporaryFolder folder;
+    vessmor::test::writeText (folder / "data/Brevane/Settings/Vessmor.bvs",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<BVPLG_1473829056_Plugin_Settings "
+                              "pluginName=\"Vessmor\" settingsVersion=\"3\" newsfeedBaseUrl=\"" + baseUrl
+                              + "\" newsfeedPath=\"/feed\" newsfeedCredential=\"" + credential + "\"/>\r\n");
+    (folder / "home").createDirectory();
+
+    juce::StringArray command { "env" };
+    for (const auto* name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" })
+        command.addArray (juce::StringArray { "-u", name });
+    command.add ("HOME=" + (folder / "home").getFullPathName());
+    command.add ("XDG_DATA_HOME=" + (folder / "data").getFullPathName());
+    command.addArray (environment);
+    command.addArray (juce::StringArray { "sh", "-c", "timeout --preserve-status -s INT 5 \"$0\"; echo \"exit status $?\"",
+                                          app.getFullPathName() });
+
+    StandaloneRun run;
+    juce::ChildProcess process;
+    if (process.start (command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
+    {
+        run.output = process.readAllProcessOutput();
+        if (process.waitForProcessToFinish (30000) && run.output.contains ("exit status "))
+            run.exitStatus = run.output.fromLastOccurrenceOf ("exit status ", false, false).getIntValue();
+    }
+    return run;
+}
+
+// Nesting hidden from a guard that read only double-quoted strings: it overflowed the news
+// thread's stack at start-up, with no click, and took the whole process down.
+TEST (StandaloneApp, HostileNewsBodiesLeaveItRunningAndAreLogged)
+{
+    using vessmor::test::repeated;
+    constexpr size_t n = 100000;
+    const std::string bodies[] { "['\"'," + repeated ("[", n) + repeated ("]", n) + ",'\"']",
+                                 "['" + repeated ("]", n) + "'," + repeated ("[", n) };
+
+    for (const auto& body : bodies)
+    {
+        // The second arrives through a redirect, as from any endpoint it may.
+        using Response = vessmor::test::LocalHttpServer::Response;
+        vessmor::test::LocalHttpServer server;
+        ASSERT_TRUE (server.isRunning());
+        server.setRoute ("/feed", &body == bodies ? Response { 200, body } : Response { 302, {}, { "Location: /deep" } });
+        server.setRoute ("/deep", { 200, body });
+
+        const auto run = runStandaloneWithNews (server.getBaseUrl(), {});
+        EXPECT_GE (server.getNumRequests(), 1u);
+        EXPECT_EQ (run.exitStatus, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("Newsfeed: no news")) << run.output;
+    }
+}
+
+TEST (StandaloneApp, ThePlainHttpCredentialNeverReachesAProxy)
+{
+    for (const auto* variable : { "http_proxy", "ALL_PROXY" })
+    {
+        vessmor::test::LocalHttpServer endpoint, proxy;
+        ASSERT_TRUE (endpoint.isRunning() && proxy.isRunning());
+        endpoint.setRoute ("/feed", { 200, "[]" });
+        proxy.setRoute (endpoint.getBaseUrl() + "/feed", { 200, "[]" });
+
+        const auto run = runStandaloneWithNews (endpoint.getBaseUrl(), "reader:s3cret",
+                                                { juce::String (variable) + "=" + proxy.getBaseUrl() });
+        EXPECT_EQ (run.exitStatus, 0) << run.output;
+
+        auto requests = proxy.getRequests();
+        const auto direct = endpoint.getRequests();
+        requests.insert (requests.end(), direct.begin(), direct.end());
+        ASSERT_EQ (requests.size(), 1u) << variable << ": " << run.output;
+        EXPECT_FALSE (requests[0].hasHeader ("Authorization")) << variable;
+        EXPECT_TRUE (run.output.contains (variable) && run.output.contains ("credential")) << run.output;
+    }
 }
 } // namespace

@@ -23,6 +23,7 @@ protected:
         originalPresetsPath = processor->settings->presetsPath;
         processor->settings->presetsPath = folder.root.getFullPathName() + "/";
         openEditor();
+        ASSERT_TRUE (vessmor::test::dispatchUntil ([this] { return ! window().getPresetMenu().getLibrary().isFirstScanPending(); }));
 
         // The editor opened right after the processor, so its first tick reselects the
         // processor's preset; let it happen now rather than in the middle of a click.

@@ -147,6 +147,11 @@ TEST_F (ConcurrentSaves, EachFileIsAlwaysOneWritersWholeDocumentAndNoTemporarySt
     for (auto& t : threads)
         t.join();
 
+    // The news threads write the read marks.
+    for (auto& services : news)
+        for (auto& service : services)
+            EXPECT_TRUE (service->getThread()->waitForThreadToExit (20000));
+
     EXPECT_EQ (failedWrites.load(), 0);
     EXPECT_TRUE (seenBroken.isEmpty()) << seenBroken.size() << " broken reads, the first: " << seenBroken[0];
     EXPECT_TRUE (settingsTexts.contains (settingsFile.loadFileAsString()));

@@ -155,21 +155,18 @@ TEST (OurFileReaders, SettingsPresetAndNewsGiveUpAtOnceOnAFifoOrAnEndlessDevice)
     processor.parameters[kDepth]->setValueNotifyingHost (0.25f);
     const auto depth = processor.parameters[kDepth]->getValue();
 
-    BV_NewsfeedProcessor news;
-    news.start (newsFile.getFullPathName(), {}, true);
-
     EXPECT_TRUE (holdsInABoundedChild ([&]
     {
         // The settings file is then somebody else's: defaults, and left as it is.
         BV_Plugin_Settings again { folder.root };
         again.initialise();
 
-        news.loadNewsFile();
+        const auto newsEntries = newsfeed::readNewsFile (newsFile);
 
         processor.loadPresetFile (presets.getChildFile ("fifo.bvp").getFullPathName());
         processor.loadPresetFile (presets.getChildFile ("zero.bvp").getFullPathName());
 
-        return again.savedWidth == 960 && news.getStoredNews().isEmpty()
+        return again.savedWidth == 960 && newsEntries.has_value() && newsEntries->isEmpty()
                && processor.parameters[kDepth]->getValue() == depth;
     }));
 

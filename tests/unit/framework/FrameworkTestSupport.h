@@ -4,10 +4,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace vessmor::test
 {
@@ -63,6 +67,77 @@ public:
 private:
     const char* name;
     std::optional<juce::String> previous;
+};
+
+// Limits the size of files this process may write, as a full disk or a quota would.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = SIG_DFL;
+};
+
+// The usual umask (022) for the life of the object, whatever the one the tests run under: the
+// product decides who may read its files, not the umask.
+class ScopedUsualUmask
+{
+public:
+    ScopedUsualUmask() : previous (::umask (022)) {}
+    ~ScopedUsualUmask() { ::umask (previous); }
+
+private:
+    const mode_t previous;
+};
+
+// Collects the lines the product writes to the log while it exists.
+class ScopedLogCapture final : public juce::Logger
+{
+public:
+    ScopedLogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~ScopedLogCapture() override { juce::Logger::setCurrentLogger (previous); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        lines.add (message);
+    }
+
+    juce::StringArray getLines() const
+    {
+        const juce::ScopedLock sl (lock);
+        return lines;
+    }
+
+    // The lines that hold every one of the given pieces of text.
+    juce::StringArray linesWith (const juce::StringArray& pieces) const
+    {
+        juce::StringArray found;
+        for (const auto& line : getLines())
+            if (std::all_of (pieces.begin(), pieces.end(), [&line] (const juce::String& piece) { return line.contains (piece); }))
+                found.add (line);
+        return found;
+    }
+
+private:
+    juce::Logger* const previous;
+    juce::CriticalSection lock;
+    juce::StringArray lines;
 };
 
 // Answers the framework's dialogs for the user and records what was asked. Answers come at

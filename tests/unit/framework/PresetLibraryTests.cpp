@@ -404,6 +404,33 @@ TEST_F (PresetLibrary, SaveAddsTheExtensionTheChooserLeftOff)
     EXPECT_EQ (processor.getCurrentPresetName(), "Warm v1.2");
 }
 
+// A name as long as the file system takes (255 bytes with the extension), typed with or
+// without the extension, saves like any other, and nothing but the preset is left beside it.
+TEST_F (PresetLibrary, SaveTakesANameAsLongAsTheFileSystemAllows)
+{
+    openEditor();
+    setDepth (0.65f);
+    const auto name = juce::String::repeatedString ("Long Pad ", 28).substring (0, 251);
+
+    for (const auto& typed : { name + ".bvp", name })
+    {
+        dialogs.fileAnswers.push_back (presets.getChildFile (typed));
+        dialogs.okAnswers.push_back (true); // the second time: replace the first
+        library.savePreset();
+
+        const auto saved = presets.getChildFile (name + ".bvp");
+        ASSERT_EQ (saved.getFileName().getNumBytesAsUTF8(), 255u);
+        const auto xml = juce::parseXML (saved);
+        ASSERT_NE (xml, nullptr) << typed;
+        EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("Depth"), 0.65f);
+        EXPECT_EQ (library.getShownText(), name);
+        EXPECT_EQ (presets.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+    }
+
+    for (const auto& asked : dialogs.asked)
+        EXPECT_FALSE (asked.startsWith ("message:")) << asked;
+}
+
 TEST_F (PresetLibrary, SaveAsksBeforeReplacingTheFileTheChooserDidNotWarnAbout)
 {
     const auto existing = addPreset ("Warm", 0.1f);

@@ -38,6 +38,15 @@ protected:
 
     float depth() const { return processor.parameters[brevane::kDepth]->getValue(); }
 
+    // The editor's start, and the scan it starts, done.
+    static void initialise (BV_PresetMenu& menu)
+    {
+        menu.initialiseForEditor();
+        for (int i = 0; i < 500 && menu.getLibrary().isFirstScanPending(); ++i)
+            vessmor::test::runMessageLoop (10);
+        ASSERT_FALSE (menu.getLibrary().isFirstScanPending());
+    }
+
     TemporaryFolder folder;
     brevane::BV_Plugin_Settings settings { folder.root };
     VessmorAudioProcessor processor;
@@ -53,7 +62,7 @@ TEST_F (PresetMenu, PopupNestsFoldersAndEndsWithOpenFolder)
     presets.getChildFile ("Empty").createDirectory();
 
     BV_PresetMenu menu (processor, settings);
-    menu.initialiseForEditor();
+    initialise (menu);
     menu.getLibrary().selectIndex (1);
 
     const auto popup = menu.buildPopupMenu();
@@ -87,7 +96,7 @@ TEST_F (PresetMenu, PopupNestsFoldersAndEndsWithOpenFolder)
 TEST_F (PresetMenu, EmptyFolderLeavesOnlyOpenFolder)
 {
     BV_PresetMenu menu (processor, settings);
-    menu.initialiseForEditor();
+    initialise (menu);
 
     // JUCE drops a separator that would open the menu.
     const auto popup = menu.buildPopupMenu();
@@ -105,7 +114,7 @@ TEST_F (PresetMenu, KeysNeverChangeTheSelection)
     addPreset ("a", 0.1f);
     addPreset ("b", 0.2f);
     BV_PresetMenu menu (processor, settings);
-    menu.initialiseForEditor();
+    initialise (menu);
 
     EXPECT_FALSE (menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_FALSE (menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
@@ -121,7 +130,7 @@ TEST_F (PresetMenu, SelectionLoadsThroughTheComboBoxsAsynchronousChange)
     int loads = 0;
     menu.getLibrary().onPresetLoaded = [&loads] { ++loads; };
 
-    menu.initialiseForEditor();
+    initialise (menu);
     EXPECT_EQ (menu.getText(), "a");
 
     menu.getLibrary().selectIndex (1);

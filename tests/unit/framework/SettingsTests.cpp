@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 
 using brevane::BV_Plugin_Settings;
@@ -558,30 +556,6 @@ INSTANTIATE_TEST_SUITE_P (Settings, SettingsSharedRoot,
                           [] (const auto& testCase) { return std::string (testCase.param.label); });
 
 //==============================================================================
-// Limits the size of files this process may write, as a full disk or a quota would.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = SIG_DFL;
-};
-
 TEST_F (SettingsStore, ShortWriteKeepsTheExistingFile)
 {
     settings.initialise();
@@ -591,7 +565,7 @@ TEST_F (SettingsStore, ShortWriteKeepsTheExistingFile)
     settings.savedWidth = 1500;
     bool saved = true;
     {
-        ScopedFileSizeLimit limit (100);
+        vessmor::test::ScopedFileSizeLimit limit (100);
         saved = settings.save();
     }
 

@@ -159,6 +159,8 @@ TEST_F (NewsPanel, TwoSecondsOfLookingMarksEverythingReadOnce)
         EXPECT_EQ (panel->getBadgeCount(), 0);
         EXPECT_EQ (service->getUnreadCount(), 0);
 
+        // The news thread writes the file.
+        ASSERT_TRUE (service->getThread()->waitForThreadToExit (20000));
         const auto xml = parseXmlText (newsFile().loadFileAsString());
         ASSERT_NE (xml, nullptr);
         ASSERT_EQ (xml->getNumChildElements(), 2);

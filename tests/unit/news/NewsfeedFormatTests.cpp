@@ -168,6 +168,7 @@ class NewsParseBody : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P (NewsParseBody, YieldsNoItems)
 {
+    const CapturedLog log;
     EXPECT_TRUE (newsfeed::parseFeed (juce::String::fromUTF8 (GetParam().body.data(), (int) GetParam().body.size()),
                                       "vessmorfx").isEmpty())
         << GetParam().label;
@@ -184,6 +185,46 @@ INSTANTIATE_TEST_SUITE_P (
         BodyCase { "deeply nested arrays", std::string (200000, '[') },
         BodyCase { "deep nesting inside an item", R"([{"id": 1, "tags": "news", "x": )" + std::string (5000, '[') + std::string (5000, ']') + "}]" },
         BodyCase { "integer literal too long for 64 bits", R"([{"id": 123456789012345678901234567890, "tags": "news"}])" }));
+
+//==============================================================================
+// Bodies under the size cap that nest far past any thread's stack, spelled in the forms a
+// looser grammar reads differently: single-quoted strings, escapes of either quote, strings
+// that never end. Whatever the spelling, the nesting is counted by the code that parses.
+std::vector<BodyCase> hostileNestingBodies()
+{
+    constexpr size_t n = 100000;
+    const auto open = repeated ("[", n), close = repeated ("]", n);
+
+    return {
+        { "double quote inside single quotes, then nesting", "['\"'," + open + close + ",'\"']" },
+        { "closing brackets quoted, opening bare", "['" + close + "'," + open },
+        { "escaped double quote inside single quotes", "['\\\"'," + open + close + "]" },
+        { "escaped single quote inside double quotes", "[\"\\'\"," + open + close + "]" },
+        { "single-quoted member value", "[{\"a\": '\"', \"b\": " + open + close + "}]" },
+        { "objects", "[" + repeated ("{\"a\":", n) + "1" + repeated ("}", n) + "]" },
+        { "objects behind a single-quoted string", "['\"', " + repeated ("{\"a\":", n) + "1" + repeated ("}", n) + "]" },
+        { "arrays and objects in turn", "[" + repeated ("[{\"a\":", n / 2) + "1" + repeated ("}]", n / 2) + "]" },
+        { "unterminated double-quoted string, then nesting", "[\"" + open },
+        { "unterminated single-quoted string, then nesting", "['" + open },
+        { "backslash at the end of a string, then nesting", "['\\'," + open + close + "]" },
+        { "only opening brackets", std::string (200000, '[') },
+        { "one level past the limit", repeated ("[", 33) + repeated ("]", 33) },
+    };
+}
+
+class NewsParseHostileNesting : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P (NewsParseHostileNesting, YieldsNoItemsWithoutCrashing)
+{
+    const CapturedLog log;
+    const auto& body = GetParam().body;
+    ASSERT_LE (body.size(), (size_t) newsfeed::maxBodyBytes) << GetParam().label;
+    EXPECT_TRUE (newsfeed::parseFeed (juce::String::fromUTF8 (body.data(), (int) body.size()), "vessmorfx").isEmpty())
+        << GetParam().label;
+    EXPECT_TRUE (log.text().startsWith ("Newsfeed: no news, the response is not JSON")) << GetParam().label << ": " << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P (News, NewsParseHostileNesting, ::testing::ValuesIn (hostileNestingBodies()));
 
 TEST (NewsParse, NestingWithinTheLimitIsParsedAndBracketsInStringsDoNotCount)
 {
@@ -245,6 +286,7 @@ std::vector<std::string> generateMalformedBodies (int count, juce::int64 seed)
 
 TEST (NewsParse, GeneratedMalformedBodiesYieldOnlyKeptAndTrackedItems)
 {
+    const CapturedLog log;
     for (const auto& body : generateMalformedBodies (3000, 1234))
         for (const auto& item : newsfeed::parseFeed (juce::String::fromUTF8 (body.data(), (int) body.size()), "vessmorfx"))
         {
@@ -258,4 +300,12 @@ TEST (NewsParse, GeneratedMalformedBodiesYieldOnlyKeptAndTrackedItems)
 namespace vessmor::test
 {
 std::vector<std::string> malformedNewsBodies (int count, juce::int64 seed) { return generateMalformedBodies (count, seed); }
+
+std::vector<std::string> hostileNewsBodies()
+{
+    std::vector<std::string> bodies;
+    for (const auto& c : hostileNestingBodies())
+        bodies.push_back (c.body);
+    return bodies;
+}
 } // namespace vessmor::test

@@ -18,6 +18,7 @@ using namespace vessmor::test;
 namespace vessmor::test
 {
 std::vector<std::string> malformedNewsBodies (int count, juce::int64 seed);
+std::vector<std::string> hostileNewsBodies();
 }
 
 namespace
@@ -300,6 +301,7 @@ TEST (NewsCredentialEndpoint, WithAUserNameOrPlainHttpToAnotherMachineNothingIsS
 
 TEST_F (NewsFetch, GeneratedMalformedBodiesEndTheFetchSafely)
 {
+    const CapturedLog log;
     for (const auto& body : malformedNewsBodies (240, 77))
     {
         server.setRoute ("/m", { 200, body });
@@ -308,6 +310,56 @@ TEST_F (NewsFetch, GeneratedMalformedBodiesEndTheFetchSafely)
     }
     EXPECT_EQ (server.getNumRequests(), 240u);
 }
+
+// Served as the product would fetch them: on its news thread, from any endpoint or redirect.
+TEST_F (NewsFetch, HostileNestingEndsTheFetchWithALogLineAndNoItems)
+{
+    for (const auto& body : hostileNewsBodies())
+    {
+        const CapturedLog log;
+        server.setRoute ("/feed", { 200, body });
+        EXPECT_TRUE (fetchOnce (server.getBaseUrl(), "/feed").isEmpty()) << body.substr (0, 40);
+        EXPECT_TRUE (log.text().contains ("Newsfeed: no news")) << body.substr (0, 40) << ": " << log.text();
+    }
+}
+
+//==============================================================================
+// A proxy from the environment sees a plain-http request in full. The test's proxy answers for
+// the endpoint, as a real one would.
+class NewsProxy : public NewsFetch, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        NewsFetch::SetUp();
+        ASSERT_TRUE (proxy.isRunning());
+        server.setRoute ("/feed", { 200, threeItemFeed() });
+        proxy.setRoute (server.getBaseUrl() + "/feed", { 200, threeItemFeed() });
+    }
+
+    LocalHttpServer proxy;
+    std::vector<std::unique_ptr<ScopedEnvironment>> environment;
+};
+
+TEST_P (NewsProxy, ThePlainHttpCredentialIsNotSentAndTheLogSaysWhy)
+{
+    for (const auto* name : { "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" })
+        environment.push_back (std::make_unique<ScopedEnvironment> (name, std::nullopt));
+    environment.push_back (std::make_unique<ScopedEnvironment> (GetParam(), proxy.getBaseUrl()));
+
+    const CapturedLog log;
+    fetchOnce (server.getBaseUrl(), "/feed", "u:p");
+
+    auto requests = proxy.getRequests();
+    const auto direct = server.getRequests();
+    requests.insert (requests.end(), direct.begin(), direct.end());
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_FALSE (requests[0].hasHeader ("Authorization")) << "went to " << (direct.empty() ? "the proxy" : "the endpoint");
+    EXPECT_TRUE (log.text().contains ("credential")) << log.text();
+    EXPECT_TRUE (log.text().contains (GetParam())) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P (News, NewsProxy, ::testing::Values ("http_proxy", "all_proxy", "ALL_PROXY", "HTTP_PROXY"));
 
 //==============================================================================
 struct StoredItem
@@ -417,7 +469,7 @@ TEST_F (NewsService, NewItemAtTheTopCountsTheIdsMissingFromTheFile)
     // The file is not updated until the news is marked read.
     EXPECT_EQ (fileEntries(), (std::vector<StoredItem> { { 12, true, true }, { 11, true, false } }));
 
-    service->markAllRead();
+    markAllReadAndWait (*service);
     EXPECT_EQ (fileEntries(), (std::vector<StoredItem> { { 13, true, false }, { 12, true, true }, { 11, true, false } }));
 }
 
@@ -484,7 +536,7 @@ TEST_P (NewsBrokenFile, IsIgnoredUntilMarkAllReadRewritesIt)
     EXPECT_EQ (service->getUnreadCount(), 2);
     EXPECT_EQ (newsFile().loadFileAsString(), GetParam().text);
 
-    service->markAllRead();
+    markAllReadAndWait (*service);
     EXPECT_EQ (fileEntries(), (std::vector<StoredItem> { { 12, true, true }, { 11, true, false } }));
 }
 
@@ -516,6 +568,7 @@ TEST_F (NewsService, StoredEntriesReadByTheFileRules)
 
 TEST_F (NewsService, MalformedResponsesNeverDamageTheNewsFile)
 {
+    const CapturedLog log;
     run()->markAllRead();
     const auto before = newsFile().loadFileAsString();
 
@@ -526,10 +579,100 @@ TEST_F (NewsService, MalformedResponsesNeverDamageTheNewsFile)
 
         // Without marking read the file stays as it was; marking rewrites it well-formed.
         EXPECT_EQ (newsFile().loadFileAsString(), before);
-        service->markAllRead();
+        markAllReadAndWait (*service);
         fileEntries();
         newsFile().replaceWithText (before);
     }
+}
+
+// 39,226 tiny items make a 1 MiB body, as a feed gone wrong (or a hostile one) may send; the
+// feed lists the newest first.
+std::string hugeFeed()
+{
+    std::string feed = "[";
+    for (int id = 39226; id > 0; --id)
+        feed += "{\"id\":" + std::to_string (id) + ",\"tags\":\"news\"}" + (id > 1 ? "," : "]");
+    return feed;
+}
+
+TEST_F (NewsService, AHugeFeedKeepsTheNewestThousandAndTheirReadMarksHoldAfterARestart)
+{
+    const auto feed = hugeFeed();
+    ASSERT_LE (feed.size(), (size_t) newsfeed::maxBodyBytes);
+    server.setRoute ("/feed", { 200, feed });
+
+    // What the old code left behind: every item of such a feed, 2.5 MB, more than is read back.
+    std::string oldFile;
+    for (int id = 39226; id > 0; --id)
+        oldFile += "  <NEWS_ITEM newsID=\"" + std::to_string (id) + "\" newsRead=\"0\" isForThisPlugin=\"0\"/>\r\n";
+    writeText (newsFile(), newsFileText (oldFile));
+    ASSERT_GT (newsFile().getSize(), (juce::int64) maxSettingsFileBytes);
+
+    {
+        const auto service = run();
+        const auto fetched = service->getFetchedNews();
+        ASSERT_EQ (fetched.size(), 1000);
+        EXPECT_EQ (fetched.getFirst().id, 39226);
+        EXPECT_EQ (fetched.getLast().id, 38227);
+        EXPECT_EQ (service->getUnreadCount(), 1000);
+
+        // The message thread's part of marking read: a guard against the seconds it once took.
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        service->markAllRead();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_EQ (service->getUnreadCount(), 0);
+    }
+
+    EXPECT_LE (newsFile().getSize(), (juce::int64) maxSettingsFileBytes);
+    EXPECT_EQ (fileEntries().size(), 1000u);
+
+    const auto restarted = run();
+    EXPECT_EQ (restarted->getUnreadCount(), 0);
+    EXPECT_EQ (restarted->getStoredNews().size(), 1000);
+}
+
+TEST_F (NewsService, TheFileIsWorkedOutOnTheNewsThreadBeforeTheMessageThreadLooks)
+{
+    server.setRoute ("/feed", { 200, hugeFeed() });
+    BV_NewsfeedProcessor service;
+    service.start (newsFile().getFullPathName(), { server.getBaseUrl(), "/feed", {} }, true);
+    ASSERT_TRUE (service.getThread()->waitUntilFetched (20000));
+
+    // Nothing is left for the timer but to take the result.
+    EXPECT_EQ (fileEntries().size(), 1000u);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    service.timerCallback();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_EQ (service.getUnreadCount(), 1000);
+}
+
+// An entry of the longest form takes about a hundred bytes once wrapped at 60 columns.
+TEST (NewsFile, HoldsAtMostAThousandEntriesWellWithinWhatIsReadBack)
+{
+    TemporaryFolder folder;
+    const auto file = folder / "newsfeed.xml";
+
+    juce::Array<BV_NewsItem> items;
+    for (int i = 0; i < 1200; ++i)
+        items.add ({ std::numeric_limits<int>::min() + i, "t", "u", "news", false, true });
+    ASSERT_TRUE (newsfeed::writeNewsFile (file, items, true));
+    EXPECT_LT (file.getSize(), (juce::int64) maxSettingsFileBytes / 4);
+
+    auto stored = newsfeed::readNewsFile (file);
+    ASSERT_TRUE (stored.has_value());
+    ASSERT_EQ (stored->size(), newsfeed::maxItems);
+    EXPECT_EQ (stored->getLast().id, std::numeric_limits<int>::min() + newsfeed::maxItems - 1);
+    EXPECT_TRUE (stored->getLast().read && stored->getLast().isForThisPlugin);
+
+    // A file written by hand, or by an older version, is read as far as its first thousand.
+    juce::String entries;
+    for (int id = 3000; id > 0; --id)
+        entries << "<NEWS_ITEM newsID=\"" << id << "\"/>\r\n";
+    writeText (file, newsFileText (entries));
+    stored = newsfeed::readNewsFile (file);
+    ASSERT_TRUE (stored.has_value());
+    ASSERT_EQ (stored->size(), newsfeed::maxItems);
+    EXPECT_EQ (stored->getFirst().id, 3000);
 }
 
 TEST_F (NewsService, DisabledRunsNoThreadAndMakesNoRequest)
@@ -582,6 +725,33 @@ TEST_F (NewsProcessor, StartsTheNewsThreadWithTheEndpointFromTheSettings)
 
     ASSERT_EQ (server.getNumRequests(), 1u);
     EXPECT_EQ (server.getRequests()[0].header ("Authorization"), "Basic " + juce::Base64::toBase64 ("a:b"));
+}
+
+// The folder is what the file says; a relative one would be taken from the host's working folder.
+TEST_F (NewsProcessor, ARelativeSettingsFolderKeepsTheNewsFileInTheDefaultFolder)
+{
+    struct HostWorkingFolder
+    {
+        const juce::File previous = juce::File::getCurrentWorkingDirectory();
+        ~HostWorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
+    } hostFolder;
+
+    writeSettings ("settingsPath=\"sub/../../escaped-\"");
+    ASSERT_TRUE ((folder / "host/sub").createDirectory());
+    ASSERT_TRUE ((folder / "host").setAsCurrentWorkingDirectory());
+
+    const CapturedLog log;
+    {
+        VessmorAudioProcessor processor;
+        EXPECT_EQ (processor.newsfeed.getNewsFilePath(), (folder / "Brevane/Settings/newsfeed.xml").getFullPathName());
+        ASSERT_NE (processor.newsfeed.getThread(), nullptr);
+        ASSERT_TRUE (processor.newsfeed.getThread()->waitUntilFetched (20000));
+        processor.newsfeed.timerCallback();
+    }
+
+    EXPECT_FALSE ((folder / "escaped-newsfeed.xml").exists());
+    EXPECT_TRUE ((folder / "Brevane/Settings/newsfeed.xml").existsAsFile());
+    EXPECT_TRUE (log.text().contains ("sub/../../escaped-")) << log.text();
 }
 
 TEST_F (NewsProcessor, DisabledOptionStartsNothing)
@@ -681,7 +851,7 @@ TEST_F (NewsSettings, AFileHoldingTheCredentialIsReadableByItsOwnerOnly)
 
     struct stat info {};
     ASSERT_EQ (::stat (settingsFile().getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_NE (info.st_mode & 0044, 0u) << "without a credential the file keeps the usual mode";
+    EXPECT_EQ (info.st_mode & 0777, 0600u) << "owner-only already, before a credential is added by hand";
 
     settings.newsfeedCredential = "u:p";
     ASSERT_TRUE (settings.save());
