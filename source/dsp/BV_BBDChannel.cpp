@@ -17,7 +17,7 @@ float BV_BBDChannel::getStartDelayMs() const noexcept
 void BV_BBDChannel::prepare (double rate, int newOversampling, const BV_ChipModel& chip)
 {
     sampleRate = rate;
-    oversampling = std::clamp (newOversampling, 1, maxOversampling);
+    oversampling = newOversampling == maxOversampling ? maxOversampling : 1;
     frequencyLimit = dsp::frequencyLimitFor (rate);
 
     for (auto* section : { &inputHighPass, &preHighPass, &postHighPass, &preLowPassA, &preLowPassB,

@@ -42,8 +42,8 @@ public:
 
     // Sizes and clears the delay line, allocating only when it has to grow: call outside the
     // audio callback, or at a block start after an oversampling switch. The engine runs at
-    // `engineRate`, its modulation at engineRate / oversampling (1, 2 or 4). Keeps the one-pole
-    // states, the oscillator phase and the smoother targets.
+    // `engineRate`, its modulation at engineRate / oversampling (1, or 4 for HQ). Keeps the
+    // one-pole states, the oscillator phase and the smoother targets.
     void prepare (double engineRate, int oversampling, const BV_ChipModel& chip = activeChipModel());
     void prepare (double rate, const BV_ChipModel& chip = activeChipModel()) { prepare (rate, 1, chip); }
 

@@ -71,11 +71,6 @@ struct BBDKernelView
     {
     }
 
-    static float cornerFor (int rule, float clock, float cutoff) noexcept
-    {
-        return BV_BBDChannel::cornerFor ((BV_BBDChannel::CornerRule) rule, clock, cutoff);
-    }
-
     BV_BBDChannel& channel;
     const double sampleRate;
     const int oversampling;
@@ -129,23 +124,28 @@ namespace kernel
     enum OnePoleSlot { inputHP, preHP, preLPA, preLPB, writeHP, postHP, postLPA, postLPB };
     enum StateVariableSlot { antiAlias0, antiAlias1, antiAlias2, antiAlias3, preEmphasis, deEmphasis };
 
-    // Per-channel values of a chunk, computed by the modulation passes.
+    // Per-channel values of a chunk, computed by the modulation passes, with room for a last
+    // vector that runs past the frames.
+    constexpr int spareFrames = 64;
     struct ChannelScratch
     {
-        double phases[chunkFrames];    // oscillator phase each host frame reads
-        float swings[chunkFrames];     // clock swing, kHz
-        float swingScales[chunkFrames];
-        float wetShares[chunkFrames];
-        float sweeps[chunkFrames];
-        double tangents[chunkFrames];  // corner argument, then its tangent
-        float delayTargets[chunkFrames];
+        double phases[chunkFrames + spareFrames]; // oscillator phase each host frame reads
+        float swings[chunkFrames + spareFrames];  // clock swing, kHz
+        float swingScales[chunkFrames + spareFrames];
+        float wetShares[chunkFrames + spareFrames];
+        double lfos[chunkFrames + spareFrames];
+        float sweeps[chunkFrames + spareFrames];
+        float clocks[chunkFrames + spareFrames], corners[chunkFrames + spareFrames];
+        double designed[chunkFrames + spareFrames]; // the anti-alias sections' frequency
+        double tangents[chunkFrames + spareFrames]; // corner argument, then its tangent
+        float delayTargets[chunkFrames + spareFrames];
     };
 
     // A pair of values per engine frame, left then right, as the pipeline reads them.
     struct alignas (64) FrameScratch
     {
         float delays[2 * chunkFrames];
-        float dithers[2 * chunkFrames];
+        float dithers[2 * (chunkFrames + spareFrames)];
         float wetShares[2 * chunkFrames];
         float drys[2 * chunkFrames];
         // The anti-alias tangents: the four anti-alias stages of a turn read frames `skew`
@@ -156,7 +156,7 @@ namespace kernel
         double tangents[2 * skew * tangentGroup];
 
         // The dither generators' draws, before they become floats.
-        alignas (64) std::uint32_t ditherBits[4 * chunkFrames];
+        alignas (64) std::uint32_t ditherBits[4 * (chunkFrames + spareFrames)];
 
         double* tangentPair (int frame) noexcept
         {
@@ -213,14 +213,12 @@ constexpr size_t doubleLanes = hn::MaxLanes (DD());
 constexpr size_t stateVariableDoubleVectors = (2 * numStateVariableSlots + doubleLanes - 1) / doubleLanes;
 constexpr size_t antiAliasDoubleVectors = 2 * numAntiAliasSlots / doubleLanes;
 static_assert (2 * numAntiAliasSlots % doubleLanes == 0, "no vector mixes anti-alias and emphasis stages");
-constexpr size_t paddedFloats (size_t vectors) { return vectors * floatLanes; }
 
 using VF = hn::Vec<DF>;
 using IndicesF = decltype (hn::SetTableIndices (DF(), static_cast<const std::int32_t*> (nullptr)));
 using VD = hn::Vec<DD>;
 using VF2 = hn::Vec<DF2>;
 using MF = hn::Mask<DF>;
-using MD = hn::Mask<DD>;
 
 //==============================================================================
 // SLEEF's tangent through the entry point of this target's vectors (the tail padded with its
@@ -420,52 +418,49 @@ HWY_ATTR void stepModulation (BBDKernelView& v, ChannelScratch& s, int hostFrame
 }
 
 // The arithmetic between the recursions, across host frames: oscillator table read, sweep,
-// delay, clock, corner and the argument of its tangent.
+// delay, clock, corner and the argument of its tangent. The last vector runs past the frames
+// into the scratch's spare room.
 HWY_ATTR void sweepAndCorner (BBDKernelView& v, ChannelScratch& s, int hostFrames, double lookAhead) noexcept
 {
     const DD dd;
     const hn::Rebind<float, DD> dfh; // floats, as many as a double vector has lanes
     const hn::Rebind<std::int32_t, DD> dih;
-    constexpr int tableSize = BV_QuadratureOsc::tableSize;
+    const hn::Rebind<std::int64_t, DD> dlh;
+    static_assert ((BV_QuadratureOsc::tableSize & (BV_QuadratureOsc::tableSize - 1)) == 0);
     const double* table = BV_QuadratureOsc::table (BV_QuadratureOsc::triangle);
 
     const auto& aa = *v.stateVariables[antiAlias0];
-    const double aaLimit = aa.sampleRate < 44100.0 ? aa.frequencyLimit : 19000.0;
-    const double aaRate = aa.sampleRate;
     const float stagesF = (float) v.stages, factor = v.clockFactor, cutoff = v.cutoffHz;
     const int rule = v.cornerRule;
-
     const auto one = hn::Set (dd, 1.0);
-    constexpr size_t N = hn::MaxLanes (dd);
-    int n = 0;
-    for (; n + (int) N <= hostFrames; n += (int) N)
-    {
-        // The triangle between two entries, in double, rounded to float; a read position off
-        // the table wraps, which only the scalar read does.
-        const auto position = hn::Add (hn::LoadU (dd, s.phases + n), hn::Set (dd, lookAhead));
-        const auto index = hn::DemoteTo (dih, position); // truncates as (int) does
-        const auto offTable = hn::Or (hn::Lt (index, hn::Zero (dih)), hn::Gt (index, hn::Set (dih, tableSize - 2)));
-        if (! hn::AllFalse (dih, offTable))
-            break; // the rest of the chunk goes through the scalar read below
+    const auto wrap = hn::Set (dlh, BV_QuadratureOsc::tableSize - 1);
+    const auto channelLimit = hn::Set (dd, v.frequencyLimit);
+    const auto sectionLimit = hn::Set (dd, aa.sampleRate < 44100.0 ? aa.frequencyLimit : 19000.0);
 
-        const auto indexD = hn::PromoteTo (hn::Rebind<std::int64_t, DD>(), index);
-        const auto f = hn::Sub (position, hn::ConvertTo (dd, indexD));
-        const auto t0 = hn::GatherIndex (dd, table, indexD);
-        const auto t1 = hn::GatherIndex (dd, table + 1, indexD);
-        const auto lfoD = hn::Add (hn::Mul (hn::Sub (one, f), t0), hn::Mul (f, t1));
+    for (int n = 0; n < hostFrames; n += (int) hn::Lanes (dd))
+    {
+        // The triangle between two entries (BV_QuadratureOsc::interpolate), in double, rounded
+        // to float; a power-of-two table wraps a read position by masking.
+        const auto position = hn::Add (hn::LoadU (dd, s.phases + n), hn::Set (dd, lookAhead));
+        const auto index = hn::PromoteTo (dlh, hn::DemoteTo (dih, position)); // truncates as (int) does
+        const auto f = hn::Sub (position, hn::ConvertTo (dd, index));
+        const auto t0 = hn::GatherIndex (dd, table, hn::And (index, wrap));
+        const auto t1 = hn::GatherIndex (dd, table, hn::And (hn::Add (index, hn::Set (dlh, 1)), wrap));
+        const auto lfoD = hn::PromoteTo (dd, hn::DemoteTo (dfh, hn::Add (hn::Mul (hn::Sub (one, f), t0), hn::Mul (f, t1))));
+        hn::StoreU (lfoD, dd, s.lfos + n);
         const auto lfo = hn::DemoteTo (dfh, lfoD);
 
-        const auto swing = hn::LoadU (dfh, s.swings + n);
-        const auto swingScale = hn::LoadU (dfh, s.swingScales + n);
-        const auto sweep = hn::Add (hn::Set (dfh, 100.0f),
-                                    hn::Mul (hn::Mul (hn::Mul (swing, lfo), hn::Set (dfh, 0.5f)), swingScale));
+        const auto sweep = hn::Add (hn::Set (dfh, 100.0f), hn::Mul (hn::Mul (hn::Mul (hn::LoadU (dfh, s.swings + n), lfo),
+                                                                            hn::Set (dfh, 0.5f)),
+                                                                    hn::LoadU (dfh, s.swingScales + n)));
         hn::StoreU (sweep, dfh, s.sweeps + n);
 
-        // max (0.1, ms) as std::max (0.1f, ms): ms only where 0.1 < ms.
+        // std::max (0.1f, ms): ms only where 0.1 < ms.
         const auto ms = hn::Div (hn::Set (dfh, stagesF), hn::Mul (sweep, hn::Set (dfh, factor)));
-        const auto floor = hn::Set (dfh, 0.1f);
-        const auto d = hn::IfThenElse (hn::Lt (floor, ms), ms, floor);
+        const auto shortest = hn::Set (dfh, 0.1f);
+        const auto d = hn::IfThenElse (hn::Lt (shortest, ms), ms, shortest);
         const auto clock = hn::Mul (hn::Div (hn::Set (dfh, stagesF), hn::Mul (hn::Set (dfh, factor), d)), hn::Set (dfh, 1000.0f));
+        hn::StoreU (clock, dfh, s.clocks + n);
 
         hn::Vec<decltype (dfh)> corner;
         if (rule == 1)
@@ -474,56 +469,34 @@ HWY_ATTR void sweepAndCorner (BBDKernelView& v, ChannelScratch& s, int hostFrame
             corner = hn::Mul (clock, hn::Set (dfh, 0.333333f));
         else
             corner = hn::Mul (hn::Mul (hn::Mul (clock, hn::Set (dfh, 2.2675736e-05f)), hn::Set (dfh, cutoff)), hn::Set (dfh, 0.5f));
+        hn::StoreU (corner, dfh, s.corners + n);
 
-        // fc = corner < 1 ? 1 : min (limit, corner); then what design() makes of it.
+        // fc = corner < 1 ? 1 : min (limit, corner); then what design() makes of it, as
+        // std::min (limit, x) does: x only where x < limit.
         const auto cornerD = hn::PromoteTo (dd, corner);
-        const auto channelLimit = hn::Set (dd, v.frequencyLimit);
-        const auto limited = hn::IfThenElse (hn::Lt (cornerD, channelLimit), cornerD, channelLimit);
-        const auto fc = hn::IfThenElse (hn::Lt (hn::PromoteTo (dd, corner), one), one, limited);
-        const auto sectionLimit = hn::Set (dd, aaLimit);
-        const auto designedRequest = hn::IfThenElse (hn::Lt (fc, one), one,
-                                                     hn::IfThenElse (hn::Lt (fc, sectionLimit), fc, sectionLimit));
-        const auto designed = hn::PromoteTo (dd, hn::DemoteTo (dfh, designedRequest));
-        hn::StoreU (hn::Div (hn::Mul (hn::Set (dd, dsp::pi), designed), hn::Set (dd, aaRate)), dd, s.tangents + n);
+        const auto fc = hn::IfThenElse (hn::Lt (cornerD, one), one, hn::IfThenElse (hn::Lt (cornerD, channelLimit), cornerD, channelLimit));
+        const auto request = hn::IfThenElse (hn::Lt (fc, one), one, hn::IfThenElse (hn::Lt (fc, sectionLimit), fc, sectionLimit));
+        const auto designed = hn::PromoteTo (dd, hn::DemoteTo (dfh, request));
+        hn::StoreU (designed, dd, s.designed + n);
+        hn::StoreU (hn::Div (hn::Mul (hn::Set (dd, dsp::pi), designed), hn::Set (dd, aa.sampleRate)), dd, s.tangents + n);
 
-        if (v.oversampling == 1)
-        {
-            const auto target = hn::DemoteTo (dfh, hn::Mul (hn::Mul (hn::PromoteTo (dd, d), hn::Set (dd, v.sampleRate)), hn::Set (dd, 0.001)));
-            hn::StoreU (target, dfh, s.delayTargets + n);
-        }
-    }
-
-    for (; n < hostFrames; ++n)
-    {
-        const float lfo = (float) BV_QuadratureOsc::interpolate (table, s.phases[n] + lookAhead);
-        const float sweep = 100.0f + ((s.swings[n] * lfo) * 0.5f) * s.swingScales[n];
-        s.sweeps[n] = sweep;
-        const float d = std::max (0.1f, stagesF / (sweep * factor));
-        const float clock = stagesF / (factor * d) * 1000.0f;
-        const float corner = BBDKernelView::cornerFor (rule, clock, cutoff);
-        const double fc = corner < 1.0f ? 1.0 : std::min (v.frequencyLimit, (double) corner);
-        const double designed = (double) (float) (fc < 1.0 ? 1.0 : std::min (aaLimit, fc));
-        s.tangents[n] = dsp::pi * designed / aaRate;
-        if (v.oversampling == 1)
-            s.delayTargets[n] = (float) ((double) d * v.sampleRate * 0.001);
+        const auto target = hn::DemoteTo (dfh, hn::Mul (hn::Mul (hn::PromoteTo (dd, d), hn::Set (dd, v.sampleRate)), hn::Set (dd, 0.001)));
+        hn::StoreU (target, dfh, s.delayTargets + n);
     }
 
     // The channel keeps the last frame's oscillator output, clock and corner, and its sections
     // the frequency.
     if (hostFrames > 0)
     {
-        v.channel.oscillator.output = BV_QuadratureOsc::interpolate (table, s.phases[hostFrames - 1] + lookAhead);
-        const float d = std::max (0.1f, stagesF / (s.sweeps[hostFrames - 1] * factor));
-        const float clock = stagesF / (factor * d) * 1000.0f;
-        const float corner = BBDKernelView::cornerFor (rule, clock, cutoff);
-        v.clockHz = clock;
-        v.antiAliasCornerHz = corner;
-        const double fc = corner < 1.0f ? 1.0 : std::min (v.frequencyLimit, (double) corner);
-        const double designed = (double) (float) (fc < 1.0 ? 1.0 : std::min (aaLimit, fc));
+        const auto last = hostFrames - 1;
+        v.channel.oscillator.output = s.lfos[last];
+        v.clockHz = s.clocks[last];
+        v.antiAliasCornerHz = s.corners[last];
         for (int i = antiAlias0; i <= antiAlias3; ++i)
-            v.stateVariables[(size_t) i]->frequency = designed;
+            v.stateVariables[(size_t) i]->frequency = s.designed[last];
     }
 }
+
 
 // The dither of both lanes for `count` engine frames: two draws of each lane's generator per
 // frame, 2 (a + b) / levels. The generators step one after the other (the two lanes' side by
@@ -578,21 +551,13 @@ HWY_ATTR void drawDither (const std::array<BBDKernelView*, 2>& views, int channe
     const auto levelsV = hn::Load (df, levels);
     const auto two = hn::Set (df, 2.0f);
 
-    // Pairs of draws (a, b) in frame order give the left and right dither of each frame.
-    int n = 0;
-    for (; n + (int) floatLanes <= 2 * count; n += (int) floatLanes)
+    // Pairs of draws (a, b) in frame order give the left and right dither of each frame. The
+    // last vector runs past the frames into the scratch's spare room.
+    for (int n = 0; n < 2 * count; n += (int) floatLanes)
     {
         hn::Vec<DI> a, b;
         hn::LoadInterleaved2 (di, reinterpret_cast<const std::int32_t*> (bits + 2 * n), a, b);
         hn::Store (hn::Div (hn::Mul (two, hn::Add (toFloat (a), toFloat (b))), levelsV), df, f.dithers + n);
-    }
-    for (; n < 2 * count; ++n)
-    {
-        const auto asFloat = [] (std::uint32_t x) {
-            const float r = (float) x * 2.3283064365386963e-10f;
-            return r == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : r;
-        };
-        f.dithers[n] = 2.0f * (asFloat (bits[2 * n]) + asFloat (bits[2 * n + 1])) / (float) views[(size_t) (n % 2)]->levels;
     }
 }
 
@@ -638,56 +603,36 @@ HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, Frame
         return delay.step();
     };
 
-    int n = 0;
-    if (os == 4)
-    {
-        // The four engine frames of a host frame side by side.
-        const hn::FixedTag<float, 4> d4;
-        const hn::FixedTag<double, 2> d2;
-        const hn::Half<decltype (d4)> dh;
-        alignas (16) static constexpr float weights[4] = { 0.25f, 0.5f, 0.75f, 1.0f }; // (j + 1) / 4
-        const auto w = hn::Load (d4, weights);
-        const auto wayBack = hn::Sub (hn::Set (d4, 1.0f), w);
-        const auto wLow = hn::PromoteTo (d2, hn::LowerHalf (dh, w)), wHigh = hn::PromoteTo (d2, hn::UpperHalf (dh, w));
-        const auto oneD = hn::Set (d2, 1.0);
-        const auto lerp = [&] (float a, float b) HWY_ATTR { return hn::Add (hn::Mul (wayBack, hn::Set (d4, a)), hn::Mul (w, hn::Set (d4, b))); };
-        const auto lerpD = [&] (hn::Vec<decltype (d2)> wd, double a, double b) HWY_ATTR {
-            return hn::Add (hn::Mul (hn::Sub (oneD, wd), hn::Set (d2, a)), hn::Mul (wd, hn::Set (d2, b)));
-        };
+    // The four engine frames of a host frame side by side.
+    const hn::FixedTag<float, 4> d4;
+    const hn::FixedTag<double, 2> d2;
+    const hn::Half<decltype (d4)> dh;
+    static_assert (BV_BBDChannel::maxOversampling == 4);
+    alignas (16) static constexpr float weights[4] = { 0.25f, 0.5f, 0.75f, 1.0f }; // (j + 1) / 4
+    const auto w = hn::Load (d4, weights);
+    const auto wayBack = hn::Sub (hn::Set (d4, 1.0f), w);
+    const auto wLow = hn::PromoteTo (d2, hn::LowerHalf (dh, w)), wHigh = hn::PromoteTo (d2, hn::UpperHalf (dh, w));
+    const auto oneD = hn::Set (d2, 1.0);
+    const auto lerp = [&] (float a, float b) HWY_ATTR { return hn::Add (hn::Mul (wayBack, hn::Set (d4, a)), hn::Mul (w, hn::Set (d4, b))); };
+    const auto lerpD = [&] (hn::Vec<decltype (d2)> wd, double a, double b) HWY_ATTR {
+        return hn::Add (hn::Mul (hn::Sub (oneD, wd), hn::Set (d2, a)), hn::Mul (wd, hn::Set (d2, b)));
+    };
 
-        for (; n < hostFrames; ++n)
-        {
-            const float delay1 = glide (n);
-            alignas (16) float delays[4], shares[4];
-            alignas (16) double tangents[4];
-            hn::Store (lerp (delay0, delay1), d4, delays);
-            hn::Store (lerp (share0, s.wetShares[n]), d4, shares);
-            hn::Store (lerpD (wLow, tangent0, s.tangents[n]), d2, tangents);
-            hn::Store (lerpD (wHigh, tangent0, s.tangents[n]), d2, tangents + 2);
-            for (int j = 0; j < 4; ++j)
-            {
-                const int e = 4 * n + j;
-                f.delays[2 * e + lane] = delays[j];
-                f.wetShares[2 * e + lane] = shares[j];
-                f.tangentPair (e)[lane] = tangents[j];
-            }
-            sweep0 = s.sweeps[n];
-            share0 = s.wetShares[n];
-            tangent0 = s.tangents[n];
-            delay0 = delay1;
-        }
-    }
-    for (; n < hostFrames; ++n)
+    for (int n = 0; n < hostFrames; ++n)
     {
         const float delay1 = glide (n);
-        for (int j = 0; j < os; ++j)
+        alignas (16) float delays[4], shares[4];
+        alignas (16) double tangents[4];
+        hn::Store (lerp (delay0, delay1), d4, delays);
+        hn::Store (lerp (share0, s.wetShares[n]), d4, shares);
+        hn::Store (lerpD (wLow, tangent0, s.tangents[n]), d2, tangents);
+        hn::Store (lerpD (wHigh, tangent0, s.tangents[n]), d2, tangents + 2);
+        for (int j = 0; j < 4; ++j)
         {
-            const float w = (float) (j + 1) / (float) os;
-            const double wd = w;
-            const int e = n * os + j;
-            f.delays[2 * e + lane] = (1.0f - w) * delay0 + w * delay1;
-            f.wetShares[2 * e + lane] = (1.0f - w) * share0 + w * s.wetShares[n];
-            f.tangentPair (e)[lane] = (1.0 - wd) * tangent0 + wd * s.tangents[n];
+            const int e = 4 * n + j;
+            f.delays[2 * e + lane] = delays[j];
+            f.wetShares[2 * e + lane] = shares[j];
+            f.tangentPair (e)[lane] = tangents[j];
         }
         sweep0 = s.sweeps[n];
         share0 = s.wetShares[n];
