@@ -51,13 +51,13 @@ public:
 
         std::printf ("\nWhere the time goes: 48 kHz, stereo, blocks of 256, ns per frame\n");
         std::printf ("normal mode\n");
-        row ("engine: modulation (LFO, smoothers, clock, corner, dither)", modulation);
+        row ("engine: modulation (LFO, smoothers, clock, corner)", modulation);
         row ("engine: anti-alias tangents", withTangents - modulation);
-        row ("engine: audio path (filters, delay line, quantiser)", engine - withTangents);
+        row ("engine: audio path (delay glide, dither, filters, delay line)", engine - withTangents);
         row ("around the engine (input check, meters, MIX, POWER)", normal - engine);
         row ("processBlock", normal);
         std::printf ("HQ mode\n");
-        row ("engine at 4x", engineHq);
+        row ("engine: modulation per frame, audio path at 4x", engineHq);
         row ("oversampler, up and down", oversampler);
         row ("around them (input check, meters, MIX, POWER, dry delay)", hq - engineHq - oversampler);
         row ("processBlock", hq);

@@ -22,11 +22,11 @@ struct Engine
     std::vector<float> sourceL, sourceR, l, r;
     int blockSize;
 
-    Engine (double rate, int block) : blockSize (block)
+    Engine (double rate, int block, int oversampling) : blockSize (block)
     {
         for (auto* c : { &left, &right })
         {
-            c->prepare (rate);
+            c->prepare (rate, oversampling);
             c->setDitherSeed (c == &left ? 1 : 2);
             c->depthSmoother.setTarget (depthSwingKHz (0.7f));
             c->blendSmoother.setTarget (blendWetShare (0.5f));
@@ -74,7 +74,7 @@ enum class Path { stereoBlock, stereoSamples, monoBlock, modulationPass, modulat
 void engineBenchmark (benchmark::State& state, Path path)
 {
     const juce::ScopedNoDenormals noDenormals; // as the processor runs the engine
-    Engine engine ((double) state.range (0), (int) state.range (1));
+    Engine engine ((double) state.range (0), (int) state.range (1), (int) state.range (2));
 
     for (int warm = 0; warm < 64; ++warm)
     {

@@ -8,12 +8,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 asan_dir="$root/build/asan"
 tsan_dir="$root/build/tsan"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit tests" >&2
-VESSMOR_SANITIZE=address,undefined VESSMOR_BUILD_DIR="$asan_dir" "$root/scripts/build.sh" vessmor-tests
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:suppressions=$root/tests/sanitizers/lsan.supp" \
-LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp" \
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    "$asan_dir/tests/vessmor-tests" --gtest_brief=1
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit tests and the engine's own" >&2
+VESSMOR_SANITIZE=address,undefined VESSMOR_BUILD_DIR="$asan_dir" "$root/scripts/build.sh" vessmor-tests vessmor-dsp-tests
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:suppressions=$root/tests/sanitizers/lsan.supp"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+"$asan_dir/tests/dsp/vessmor-dsp-tests" --gtest_brief=1
+"$asan_dir/tests/vessmor-tests" --gtest_brief=1
 
 echo "== ThreadSanitizer: tests that run threads" >&2
 VESSMOR_SANITIZE=thread VESSMOR_BUILD_DIR="$tsan_dir" "$root/scripts/build.sh" vessmor-tests vessmor-realtime-tests
