@@ -5,13 +5,14 @@
 // in the same order and precision, except the anti-alias corner's tangent, which comes from
 // SLEEF's vector tangent (within 1 ulp of std::tan). Only the schedule differs:
 // - a block runs in chunks. The modulation path never depends on the audio, so it runs first
-//   for the whole chunk: the recursions (oscillator phase, smoothers, dither) one frame after
-//   the other, the arithmetic between them (table reads, clock, corner, tangents) across
-//   frames in full vectors;
-// - the audio path runs as a pipeline: in turn t, stage k works on frame t - k, so the stages
-//   of a turn are independent. The one-pole stages of both channels sit side by side in one
-//   set of lanes, the state-variable stages in another, two lanes (left, right) per stage, and
-//   each turn moves every stage's output one stage on. A mono channel runs in both lanes.
+//   for the whole chunk: its recursions (oscillator phase, smoothers, the dither generators)
+//   one frame after the other, the arithmetic between them (table reads, clock, corner,
+//   tangents, the dither's floats) across frames in whole vectors;
+// - the audio path runs as a pipeline of turns: in turn t, a stage works on frame t - its
+//   offset, and takes what the stage before it gave two turns earlier, so the stages of a turn
+//   are independent and no turn waits for the one before to pass its outputs on. The one-pole
+//   stages of both channels sit side by side in one set of lanes, the state-variable stages in
+//   another, two lanes (left, right) per stage. A mono channel runs in both lanes.
 
 #include "dsp/BV_BBDChannel.h"
 #include "dsp/BV_DspHelpers.h"
@@ -670,7 +671,7 @@ public:
         {
             const auto slot = i / 2;
             const bool real = slot < numStateVariableSlots;
-            // Padding lanes run a copy of the first section on silence.
+            // Padding lanes run a copy of the first section; nothing reads them.
             const auto* f = views[i % 2]->stateVariables[real ? slot : 0];
             stateVariable.k[i] = f->damping;
             stateVariable.m0[i] = f->m0;
