@@ -47,7 +47,11 @@ installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 
-wanted=("${tools[@]}" "${libraries[@]}" "${test_libraries[@]}")
+missing=()
+for p in "${tools[@]}" "${libraries[@]}" "${test_libraries[@]}"; do
+    installed "$p" || missing+=("$p")
+done
+
 if [ "$cross" = 1 ]; then
     if [ "$(dpkg --print-architecture)" != amd64 ]; then
         echo "install-deps: the aarch64 cross build runs on amd64; on $(dpkg --print-architecture) build natively (scripts/build.sh)" >&2
@@ -57,23 +61,13 @@ if [ "$cross" = 1 ]; then
         echo "install-deps: adding arm64 as a second package architecture (dpkg --add-architecture arm64)" >&2
         $SUDO dpkg --add-architecture arm64
     fi
-    wanted+=("${cross_tools[@]}")
+    for p in "${cross_tools[@]}"; do
+        installed "$p" || missing+=("$p")
+    done
     # "Multi-Arch: same" twins must be the same version: naming the amd64 package beside its
     # arm64 twin lets apt upgrade it to the version it installs for arm64.
     for p in "${libraries[@]}"; do
-        wanted+=("$p:arm64")
-    done
-fi
-
-missing=()
-for p in "${wanted[@]}"; do
-    installed "$p" || missing+=("$p")
-done
-if [ "$cross" = 1 ] && [ ${#missing[@]} -gt 0 ]; then
-    for p in "${libraries[@]}"; do
-        if [[ " ${missing[*]} " == *" $p:arm64 "* ]] && [[ " ${missing[*]} " != *" $p "* ]]; then
-            missing+=("$p")
-        fi
+        installed "$p:arm64" || missing+=("$p:arm64" "$p")
     done
 fi
 
