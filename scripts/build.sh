@@ -36,4 +36,5 @@ for t in "$@"; do
     targets+=(--target "$t")
 done
 
-cmake --build "$build_dir" "${targets[@]}" -j "$(nproc)"
+# One compiler per core unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise (a board short of memory).
+cmake --build "$build_dir" "${targets[@]}" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

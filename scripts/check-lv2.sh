@@ -15,7 +15,7 @@ grep -q "<$uri>" "$bundle/manifest.ttl" || fail "manifest.ttl does not name <$ur
 grep -qa "$uri" "$bundle"/*.so || fail "the binary does not carry $uri"
 
 # With the system's LV2 specifications (lv2-dev), so lilv knows the plug-in classes.
-export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2:/usr/lib/x86_64-linux-gnu/lv2"
+export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2:/usr/lib/$(uname -m)-linux-gnu/lv2"
 lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
 info="$(lv2info "$uri")"
 grep -q "Name:.*Vessmor" <<<"$info" || fail "lv2info shows no name Vessmor"

@@ -281,6 +281,9 @@ HWY_ATTR void tangentsInPlace (double* values, int count) noexcept
 template <size_t Vectors>
 struct Bus
 {
+    // Spelled out: GCC for aarch64 gives an implicit constructor none of the target's
+    // attributes, and then cannot inline the vectors' own.
+    HWY_ATTR Bus() noexcept {}
     VF v[Vectors];
 };
 

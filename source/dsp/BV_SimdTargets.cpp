@@ -10,9 +10,11 @@ namespace brevane::dsp
 std::vector<std::int64_t> runnableSimdTargets()
 {
     auto targets = hwy::SupportedAndGeneratedTargets();
-    // The portable fallback is always there, whatever the library reports.
-    if ((HWY_TARGETS & HWY_EMU128) != 0 && std::find (targets.begin(), targets.end(), (std::int64_t) HWY_EMU128) == targets.end())
-        targets.push_back (HWY_EMU128);
+    // The target the build is for always runs, whatever the library reports: the portable
+    // fallback on x86-64, NEON on aarch64 (Highway 1.0 counts NEON only with the AES extension,
+    // which the Raspberry Pi 4 lacks and the engine does not use).
+    if (std::find (targets.begin(), targets.end(), (std::int64_t) HWY_STATIC_TARGET) == targets.end())
+        targets.push_back (HWY_STATIC_TARGET);
     return targets;
 }
 

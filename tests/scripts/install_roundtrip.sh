@@ -16,7 +16,7 @@ fail() { echo "install test: $*" >&2; exit 1; }
 bash "$root/scripts/install-plugins.sh" --no-build >/dev/null
 
 desktop="$XDG_DATA_HOME/applications/audio.brevane.Vessmor.desktop"
-for f in "$HOME/.vst3/Vessmor.vst3/Contents/x86_64-linux/Vessmor.so" "$HOME/.lv2/Vessmor.lv2/manifest.ttl" \
+for f in "$HOME/.vst3/Vessmor.vst3/Contents/$(uname -m)-linux/Vessmor.so" "$HOME/.lv2/Vessmor.lv2/manifest.ttl" \
          "$HOME/.local/bin/Vessmor" "$desktop" "$XDG_DATA_HOME/icons/hicolor/256x256/apps/audio.brevane.Vessmor.png"; do
     [ -e "$f" ] || fail "missing $f"
 done
