@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LevelMeterSource.h"
+#include "processor/LevelMeterSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "processor/BV_NewFloatParameter.h"
 #include "processor/ParameterTable.h"
-#include "controls/LevelMeterSource.h"
+#include "processor/LevelMeterSource.h"
 #include "dsp/BV_ChorusEngine.h"
 #include "framework/BV_Plugin_Settings.h"
 #include "framework/BV_Newsfeed.h"
