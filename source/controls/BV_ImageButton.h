@@ -1,8 +1,8 @@
 #pragma once
 
+#include "BV_ParameterView.h"
 #include "BV_TextBubble.h"
 #include "framework/BV_ControlContextualMenu.h"
-#include "processor/BV_FloatParameterBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,11 +24,10 @@ public:
         using BV_TextBubble::BV_TextBubble;
     };
 
-    explicit BV_ImageButton (juce::AudioProcessorParameter* parameter);
+    explicit BV_ImageButton (BV_ParameterView* parameter);
     ~BV_ImageButton() override;
 
-    BV_FloatParameterBase* getParameter() const noexcept { return parameter; }
-    int getParameterIndex() const noexcept { return parameterIndex; }
+    BV_ParameterView* getParameter() const noexcept { return parameter; }
     BV_ControlContextualMenu* getContextMenu() const noexcept { return contextMenu.get(); }
     buttonPopupDisplayComponent* getHelpBubble() const noexcept { return popupDisplay.get(); }
 
@@ -56,8 +55,7 @@ private:
     void deleteBubble();
 
     std::unique_ptr<buttonPopupDisplayComponent> popupDisplay;
-    int parameterIndex = -1;
-    BV_FloatParameterBase* parameter = nullptr;
+    BV_ParameterView* parameter = nullptr;
     std::unique_ptr<BV_ControlContextualMenu> contextMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_ImageButton)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "BV_ParameterView.h"
 #include "BV_TextBubble.h"
 #include "framework/BV_ControlContextualMenu.h"
-#include "processor/BV_FloatParameterBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -104,11 +104,10 @@ public:
         int colourKnobStyle = 0;
     };
 
-    BV_ColorKnob (juce::Colour backgroundColour, juce::Colour fillColour, juce::AudioProcessorParameter* parameter);
+    BV_ColorKnob (juce::Colour backgroundColour, juce::Colour fillColour, BV_ParameterView* parameter);
     ~BV_ColorKnob() override;
 
-    BV_FloatParameterBase* getParameter() const noexcept { return parameter; }
-    int getParameterIndex() const noexcept { return parameterIndex; }
+    BV_ParameterView* getParameter() const noexcept { return parameter; }
     BV_ControlContextualMenu* getContextMenu() const noexcept { return contextMenu.get(); }
 
     juce::String getTextFromValue (double value) override;
@@ -131,8 +130,7 @@ public:
     BV_ColorKnobLAF knobLookAndFeel;
 
 private:
-    int parameterIndex = -1;
-    BV_FloatParameterBase* parameter = nullptr;
+    BV_ParameterView* parameter = nullptr;
     std::unique_ptr<BV_ControlContextualMenu> contextMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_ColorKnob)

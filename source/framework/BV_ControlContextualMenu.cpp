@@ -5,7 +5,7 @@
 namespace brevane
 {
 
-BV_ControlContextualMenu::BV_ControlContextualMenu (BV_FloatParameterBase* parameterToControl)
+BV_ControlContextualMenu::BV_ControlContextualMenu (BV_ParameterView* parameterToControl)
     : parameter (parameterToControl)
 {
     setName ("contextMenu");
@@ -30,7 +30,7 @@ juce::PopupMenu BV_ControlContextualMenu::buildMenu() const
     if (parameter == nullptr)
         return menu;
 
-    menu.addSectionHeader ("Parameter: " + parameter->getName (255));
+    menu.addSectionHeader ("Parameter: " + parameter->getParameterName());
     menu.addSeparator();
     menu.addItem (lockItemId, "Lock parameter", true, parameter->locked.load());
     menu.addItem (unlockAllItemId, "Unlock All", true, false);

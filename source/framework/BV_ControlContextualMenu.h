@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/BV_FloatParameterBase.h"
+#include "controls/BV_ParameterView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +20,7 @@ public:
         unlockAllItemId = 2
     };
 
-    explicit BV_ControlContextualMenu (BV_FloatParameterBase* parameterToControl);
+    explicit BV_ControlContextualMenu (BV_ParameterView* parameterToControl);
 
     void paint (juce::Graphics&) override {}
 
@@ -33,7 +33,7 @@ public:
     // Carries out a chosen item (0 = dismissed).
     void handleMenuResult (int result);
 
-    BV_FloatParameterBase* getParameter() const noexcept { return parameter; }
+    BV_ParameterView* getParameter() const noexcept { return parameter; }
 
     // Puts the built menu on screen and later reports the chosen id to the callback. Null
     // means PopupMenu::showMenuAsync; tests install one that answers for the user.
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    BV_FloatParameterBase* const parameter;
+    BV_ParameterView* const parameter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_ControlContextualMenu)
 };

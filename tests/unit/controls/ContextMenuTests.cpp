@@ -49,17 +49,17 @@ namespace
     };
 }
 
-class ContextMenuTest : public ProcessorFixture
+class ContextMenuTest : public ParameterFixture
 {
 protected:
     void SetUp() override
     {
-        ProcessorFixture::SetUp();
-        knob = std::make_unique<brevane::FilmStripKnob> (makeStrip (128, 4, 3), &parameter (brevane::kRate));
+        ParameterFixture::SetUp();
+        knob = std::make_unique<brevane::FilmStripKnob> (makeStrip (128, 4, 3), &parameter (kRate));
         knob->setRange (0.0, 1.0, 0.0);
         knob->setBounds (0, 0, 140, 141);
         knob->contextMenuEnabled = true;
-        ownerPtr = std::make_unique<ParameterOwner> (parameter (brevane::kRate));
+        ownerPtr = std::make_unique<ParameterOwner> (parameter (kRate));
         knob->addListener (ownerPtr.get());
         recorder.attachTo (*knob->getContextMenu());
     }
@@ -69,7 +69,7 @@ protected:
         if (knob != nullptr)
             knob->removeListener (ownerPtr.get());
         knob.reset();
-        ProcessorFixture::TearDown();
+        ParameterFixture::TearDown();
     }
 
     std::unique_ptr<brevane::FilmStripKnob> knob;
@@ -85,7 +85,7 @@ TEST_F (ContextMenuTest, IsAnInvisibleChildNamedContextMenu)
     EXPECT_EQ (menu->getName(), "contextMenu");
     EXPECT_TRUE (menu->isVisible());
     EXPECT_TRUE (menu->getBounds().isEmpty());
-    EXPECT_EQ (menu->getParameter(), &parameter (brevane::kRate));
+    EXPECT_EQ (menu->getParameter(), &parameter (kRate));
 }
 
 TEST_F (ContextMenuTest, ListsTheParameterThenLockAndUnlockAll)
@@ -144,31 +144,31 @@ TEST_F (ContextMenuTest, LockTogglesAndShowsAsATick)
 {
     knob->mouseDown (mouseAt (*knob, { 70, 70 }, rightButton));
     recorder.callback (BV_ControlContextualMenu::lockItemId);
-    EXPECT_TRUE (parameter (brevane::kRate).locked.load());
+    EXPECT_TRUE (parameter (kRate).locked.load());
 
     knob->mouseDown (mouseAt (*knob, { 70, 70 }, rightButton));
     ASSERT_EQ (recorder.shown.size(), 2u);
     EXPECT_TRUE (recorder.shown[1][2].ticked);
 
     recorder.callback (BV_ControlContextualMenu::lockItemId);
-    EXPECT_FALSE (parameter (brevane::kRate).locked.load());
+    EXPECT_FALSE (parameter (kRate).locked.load());
 }
 
 TEST_F (ContextMenuTest, DismissingChangesNothing)
 {
     knob->mouseDown (mouseAt (*knob, { 70, 70 }, rightButton));
     recorder.callback (0);
-    EXPECT_FALSE (parameter (brevane::kRate).locked.load());
-    EXPECT_FALSE (parameter (brevane::kRate).unlockAllRequest.load());
+    EXPECT_FALSE (parameter (kRate).locked.load());
+    EXPECT_FALSE (parameter (kRate).unlockAllRequest.load());
 }
 
 TEST_F (ContextMenuTest, UnlockAllOnlyRaisesTheRequest)
 {
-    parameter (brevane::kDepth).locked = true;
+    parameter (kDepth).locked = true;
     knob->mouseDown (mouseAt (*knob, { 70, 70 }, rightButton));
     recorder.callback (BV_ControlContextualMenu::unlockAllItemId);
-    EXPECT_TRUE (parameter (brevane::kRate).unlockAllRequest.load());
-    EXPECT_TRUE (parameter (brevane::kDepth).locked.load());
+    EXPECT_TRUE (parameter (kRate).unlockAllRequest.load());
+    EXPECT_TRUE (parameter (kDepth).locked.load());
 }
 
 TEST_F (ContextMenuTest, AResultAfterTheControlIsGoneIsDropped)
@@ -178,53 +178,53 @@ TEST_F (ContextMenuTest, AResultAfterTheControlIsGoneIsDropped)
     knob->removeListener (ownerPtr.get());
     knob.reset();
     callback (BV_ControlContextualMenu::lockItemId);
-    EXPECT_FALSE (parameter (brevane::kRate).locked.load());
+    EXPECT_FALSE (parameter (kRate).locked.load());
 }
 
 //==============================================================================
-class UnlockAllSweep : public ProcessorFixture
+class UnlockAllSweep : public ParameterFixture
 {
 protected:
-    std::vector<BV_FloatParameterBase*> all()
+    std::vector<brevane::BV_ParameterView*> all()
     {
-        std::vector<BV_FloatParameterBase*> list;
-        for (auto* p : processor->parameters)
-            list.push_back (p);
+        std::vector<brevane::BV_ParameterView*> list;
+        for (auto& p : parameters)
+            list.push_back (p.get());
         return list;
     }
 };
 
 TEST_F (UnlockAllSweep, ARequestOnAnyParameterClearsEveryLockAndRequest)
 {
-    for (auto index : { brevane::kRate, brevane::kMix, brevane::kHQ })
+    for (auto index : { kRate, kMix, kHQ })
         parameter (index).locked = true;
-    parameter (brevane::kBlend).unlockAllRequest = true;
+    parameter (kBlend).unlockAllRequest = true;
 
     EXPECT_TRUE (BV_ControlContextualMenu::applyUnlockAllRequests (all()));
     for (auto* p : all())
     {
-        EXPECT_FALSE (p->locked.load()) << p->getName (100);
-        EXPECT_FALSE (p->unlockAllRequest.load()) << p->getName (100);
+        EXPECT_FALSE (p->locked.load()) << p->getParameterName();
+        EXPECT_FALSE (p->unlockAllRequest.load()) << p->getParameterName();
     }
 }
 
 TEST_F (UnlockAllSweep, WithoutARequestLocksStay)
 {
-    parameter (brevane::kRate).locked = true;
+    parameter (kRate).locked = true;
     EXPECT_FALSE (BV_ControlContextualMenu::applyUnlockAllRequests (all()));
-    EXPECT_TRUE (parameter (brevane::kRate).locked.load());
+    EXPECT_TRUE (parameter (kRate).locked.load());
 }
 
 //==============================================================================
-class SmallControlMenus : public ProcessorFixture {};
+class SmallControlMenus : public ParameterFixture {};
 
 TEST_F (SmallControlMenus, ColourKnobOpensOnlyOnTheRightButton)
 {
-    brevane::BV_ColorKnob knob (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de), &parameter (brevane::kMix));
+    brevane::BV_ColorKnob knob (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de), &parameter (kMix));
     knob.setRange (0.0, 1.0, 0.0);
     knob.setBounds (0, 0, 34, 34);
     knob.contextMenuEnabled = true;
-    ParameterOwner owner (parameter (brevane::kMix));
+    ParameterOwner owner (parameter (kMix));
     knob.addListener (&owner);
     MenuRecorder recorder;
     recorder.attachTo (*knob.getContextMenu());
@@ -244,7 +244,7 @@ TEST_F (SmallControlMenus, ColourKnobOpensOnlyOnTheRightButton)
 
 TEST_F (SmallControlMenus, FootswitchWithTheMenuOffNeverShowsIt)
 {
-    brevane::BV_ImageButton footswitch (&parameter (brevane::kPower));
+    brevane::BV_ImageButton footswitch (&parameter (kPower));
     footswitch.setBounds (0, 0, 48, 58);
     MenuRecorder recorder;
     recorder.attachTo (*footswitch.getContextMenu());
