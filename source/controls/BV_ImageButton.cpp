@@ -5,7 +5,7 @@
 namespace brevane
 {
 
-BV_ImageButton::BV_ImageButton (BV_ParameterView* parameterToShow)
+BV_ImageButton::BV_ImageButton (BV_ParameterView* parameterToShow, const BV_ControlMenu::Hook& makeMenu)
     : parameter (parameterToShow)
 {
     helpFont = fonts::myFont (24.0f);
@@ -13,7 +13,7 @@ BV_ImageButton::BV_ImageButton (BV_ParameterView* parameterToShow)
     if (parameter != nullptr)
         setTitle (parameter->getParameterName());
 
-    contextMenu = std::make_unique<BV_ControlContextualMenu> (parameter);
+    contextMenu = BV_ControlMenu::makeFor (parameter, makeMenu);
     addAndMakeVisible (*contextMenu);
 }
 

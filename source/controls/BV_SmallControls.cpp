@@ -285,7 +285,8 @@ void BV_ColorKnob::BV_ColorKnobLAF::drawRotarySlider (Graphics& g, int x, int y,
     }
 }
 
-BV_ColorKnob::BV_ColorKnob (Colour backgroundColour, Colour fillColour, BV_ParameterView* parameterToShow)
+BV_ColorKnob::BV_ColorKnob (Colour backgroundColour, Colour fillColour, BV_ParameterView* parameterToShow,
+                            const BV_ControlMenu::Hook& makeMenu)
     : parameter (parameterToShow)
 {
     setSliderStyle (Slider::RotaryVerticalDrag);
@@ -309,7 +310,7 @@ BV_ColorKnob::BV_ColorKnob (Colour backgroundColour, Colour fillColour, BV_Param
         knobName = parameter->getParameterName();
     }
 
-    contextMenu = std::make_unique<BV_ControlContextualMenu> (parameter);
+    contextMenu = BV_ControlMenu::makeFor (parameter, makeMenu);
     addAndMakeVisible (*contextMenu);
 }
 

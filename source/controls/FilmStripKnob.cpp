@@ -45,7 +45,7 @@ void FilmStripKnob::KnobPopupEditorComponent::escapePressed()
 }
 
 //==============================================================================
-FilmStripKnob::FilmStripKnob (const juce::Image& strip, BV_ParameterView* parameterToShow)
+FilmStripKnob::FilmStripKnob (const juce::Image& strip, BV_ParameterView* parameterToShow, const BV_ControlMenu::Hook& makeMenu)
     : filmStrip (strip),
       parameter (parameterToShow)
 {
@@ -60,7 +60,7 @@ FilmStripKnob::FilmStripKnob (const juce::Image& strip, BV_ParameterView* parame
         frameHeight = isHorizontal ? filmStrip.getHeight() : filmStrip.getHeight() / numFrames;
     }
 
-    contextMenu = std::make_unique<BV_ControlContextualMenu> (parameter);
+    contextMenu = BV_ControlMenu::makeFor (parameter, makeMenu);
     addAndMakeVisible (*contextMenu);
 
     // Keys belong to the host (space runs its transport); a knob moves only under the mouse.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/BV_ParameterView.h"
+#include "controls/BV_ControlMenu.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -96,6 +96,22 @@ private:
     const char* const unitLabel;
     float value;
     HostLog& log;
+};
+
+// A context menu that only counts how often its control opened it.
+class CountingMenu final : public brevane::BV_ControlMenu
+{
+public:
+    explicit CountingMenu (int& counter) : shown (counter) {}
+    void show() override { ++shown; }
+
+    static Hook hook (int& counter)
+    {
+        return [&counter] (brevane::BV_ParameterView&) { return std::make_unique<CountingMenu> (counter); };
+    }
+
+private:
+    int& shown;
 };
 
 // The owner's side of a knob as the pedal panel and the window wire it: value changes and

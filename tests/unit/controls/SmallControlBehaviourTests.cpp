@@ -67,15 +67,14 @@ TEST_F (UnboundControls, KnobWithoutAParameterStillWorks)
     // A parameter missing from the map leaves a knob unbound; it must neither crash nor open
     // an empty menu.
     juce::Component panel;
-    brevane::FilmStripKnob knob (makeStrip (128, 4, 3), nullptr);
+    int shown = 0;
+    brevane::FilmStripKnob knob (makeStrip (128, 4, 3), nullptr, CountingMenu::hook (shown));
     knob.setRange (0.0, 1.0, 0.0);
     knob.setBounds (0, 0, 140, 141);
     panel.addAndMakeVisible (knob);
     knob.enablePopups (&panel);
     knob.contextMenuEnabled = true;
 
-    int shown = 0;
-    knob.getContextMenu()->presenter = [&shown] (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>) { ++shown; };
     knob.mouseDown (mouseAt (knob, { 70, 70 }, rightButton));
     EXPECT_EQ (shown, 0);
     EXPECT_EQ (knob.getParameter(), nullptr);

@@ -1,4 +1,4 @@
-#include "ControlsTestSupport.h"
+#include "../controls/ControlsTestSupport.h"
 
 #include "controls/BV_ImageButton.h"
 #include "controls/BV_SmallControls.h"
@@ -30,12 +30,20 @@ namespace
         return lines;
     }
 
+    // The lock menu the editor's hook gives a control.
+    template <typename Control>
+    BV_ControlContextualMenu& lockMenuOf (Control& control)
+    {
+        return dynamic_cast<BV_ControlContextualMenu&> (*control.getContextMenu());
+    }
+
     // Answers for the user: records each menu shown and keeps its result callback.
     struct MenuRecorder
     {
-        void attachTo (BV_ControlContextualMenu& menu)
+        template <typename Control>
+        void attachTo (Control& control)
         {
-            menu.presenter = [this] (const juce::PopupMenu& m, const juce::PopupMenu::Options& options, std::function<void (int)> done)
+            lockMenuOf (control).presenter = [this] (const juce::PopupMenu& m, const juce::PopupMenu::Options& options, std::function<void (int)> done)
             {
                 shown.push_back (linesOf (m));
                 target = options.getTargetComponent();
@@ -55,13 +63,13 @@ protected:
     void SetUp() override
     {
         ParameterFixture::SetUp();
-        knob = std::make_unique<brevane::FilmStripKnob> (makeStrip (128, 4, 3), &parameter (kRate));
+        knob = std::make_unique<brevane::FilmStripKnob> (makeStrip (128, 4, 3), &parameter (kRate), BV_ControlContextualMenu::create);
         knob->setRange (0.0, 1.0, 0.0);
         knob->setBounds (0, 0, 140, 141);
         knob->contextMenuEnabled = true;
         ownerPtr = std::make_unique<ParameterOwner> (parameter (kRate));
         knob->addListener (ownerPtr.get());
-        recorder.attachTo (*knob->getContextMenu());
+        recorder.attachTo (*knob);
     }
 
     void TearDown() override
@@ -80,7 +88,7 @@ protected:
 
 TEST_F (ContextMenuTest, IsAnInvisibleChildNamedContextMenu)
 {
-    auto* menu = knob->getContextMenu();
+    auto* menu = &lockMenuOf (*knob);
     EXPECT_EQ (menu->getParentComponent(), knob.get());
     EXPECT_EQ (menu->getName(), "contextMenu");
     EXPECT_TRUE (menu->isVisible());
@@ -90,7 +98,7 @@ TEST_F (ContextMenuTest, IsAnInvisibleChildNamedContextMenu)
 
 TEST_F (ContextMenuTest, ListsTheParameterThenLockAndUnlockAll)
 {
-    const auto lines = linesOf (knob->getContextMenu()->buildMenu());
+    const auto lines = linesOf (lockMenuOf (*knob).buildMenu());
     ASSERT_EQ (lines.size(), 4u);
     EXPECT_TRUE (lines[0].header);
     EXPECT_EQ (lines[0].text, "Parameter: Rate");
@@ -220,14 +228,15 @@ class SmallControlMenus : public ParameterFixture {};
 
 TEST_F (SmallControlMenus, ColourKnobOpensOnlyOnTheRightButton)
 {
-    brevane::BV_ColorKnob knob (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de), &parameter (kMix));
+    brevane::BV_ColorKnob knob (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de), &parameter (kMix),
+                                BV_ControlContextualMenu::create);
     knob.setRange (0.0, 1.0, 0.0);
     knob.setBounds (0, 0, 34, 34);
     knob.contextMenuEnabled = true;
     ParameterOwner owner (parameter (kMix));
     knob.addListener (&owner);
     MenuRecorder recorder;
-    recorder.attachTo (*knob.getContextMenu());
+    recorder.attachTo (knob);
 
     EXPECT_EQ (knob.getContextMenu()->getName(), "contextMenu");
 
@@ -244,10 +253,10 @@ TEST_F (SmallControlMenus, ColourKnobOpensOnlyOnTheRightButton)
 
 TEST_F (SmallControlMenus, FootswitchWithTheMenuOffNeverShowsIt)
 {
-    brevane::BV_ImageButton footswitch (&parameter (kPower));
+    brevane::BV_ImageButton footswitch (&parameter (kPower), BV_ControlContextualMenu::create);
     footswitch.setBounds (0, 0, 48, 58);
     MenuRecorder recorder;
-    recorder.attachTo (*footswitch.getContextMenu());
+    recorder.attachTo (footswitch);
 
     footswitch.mouseDown (mouseAt (footswitch, { 10, 10 }, rightButton));
     footswitch.mouseUp (mouseAt (footswitch, { 10, 10 }, rightButton));
