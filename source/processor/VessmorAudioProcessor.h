@@ -5,6 +5,7 @@
 #include "processor/LevelMeterSource.h"
 #include "dsp/BV_ChorusEngine.h"
 #include "framework/BV_Plugin_Settings.h"
+#include "framework/BV_PresetTarget.h"
 #include "framework/BV_Newsfeed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,7 +16,8 @@
 #include <map>
 #include <mutex>
 
-class VessmorAudioProcessor : public juce::AudioProcessor
+class VessmorAudioProcessor : public juce::AudioProcessor,
+                              public brevane::BV_PresetTarget
 {
 public:
     using Parameter = brevane::BV_NewFloatParameter;
@@ -52,12 +54,30 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     //==============================================================================
+    // The sound and where it came from. Whatever replaces the sound - a preset file, a factory
+    // program, a host state, random values - goes one way: the parameters take their values
+    // (locked ones keep theirs), and with them the current preset's name, file and program and
+    // the modified mark change, all of them at once.
+    //
     // State document. A host state also carries the window size and HQ; a preset file does
     // not, and loading one leaves them alone. The caller says which form it means.
     enum class DocumentForm { hostState, presetFile };
-    void writeStateDocument (juce::XmlElement& element, DocumentForm form);
+    void writeStateDocument (juce::XmlElement& element, DocumentForm form) const;
+    // A host state, or a preset known by its name alone.
     void applyStateDocument (const juce::XmlElement& element, DocumentForm form);
-    void loadPresetFile (const juce::String& path);
+
+    // The preset target the preset library drives.
+    juce::String getCurrentPresetName() const override;
+    juce::String getCurrentPresetFile() const override;
+    bool isPresetModified() const override { return presetModified.load(); }
+    void loadPresetFile (const juce::String& path) override;
+    void randomise (juce::Random& random) override;
+    void markPresetModified() override { presetModified = true; }
+    std::unique_ptr<juce::XmlElement> createPresetDocument (const juce::String& presetName) const override;
+    void presetSaved (const juce::String& path) override;
+    void identifyPresetFile (const juce::String& path) override;
+    int getPresetListIndex() const override { return (int) currentPresetIndex.load(); }
+    void setPresetListIndex (int index) override { currentPresetIndex = (float) index; }
 
     // The parameters in the engine's terms.
     brevane::BV_EngineControls readControls() const noexcept;
@@ -72,19 +92,11 @@ public:
     Parameter* getParameterByName (const juce::String& name) const;
     const juce::String& getSyncName (int index) const;
 
-    juce::String getCurrentPresetName() const;
-    void setCurrentPresetName (const juce::String& name);
-
-    // Full path of the preset file the sound was loaded from or saved to: presets in different
-    // folders share names, and the list's indices move when files come and go. Empty after a
-    // host state, which names its preset but not the file.
-    juce::String getCurrentPresetFile() const;
-    void setCurrentPresetFile (const juce::String& path);
-
     // Seeds each channel's dither generator with base + channel, for reproducible renders.
     void setDitherSeed (juce::int64 base);
 
     //==============================================================================
+    // The preset library's list index of the current preset.
     std::atomic<float> currentPresetIndex { 0.0f };
     // Hosts skip a chosen program equal to the current one; with no program current, every
     // choice applies.
@@ -141,16 +153,34 @@ private:
     void reportLatencyOfHQSwitch();
     void deliverHostNotifications();
 
+    // Where a sound came from: the preset's name, its file (full path; empty when none is
+    // known) and the factory program it is (noProgram for any other sound).
+    struct PresetOrigin
+    {
+        juce::String name, file;
+        int program = noProgram;
+    };
+
+    // The one way the sound is replaced: every parameter takes the value newValueOf gives it
+    // (nothing: it keeps its own; locked ones keep theirs whatever it gives), then the current
+    // preset becomes the origin, with the modified mark as given.
+    template <typename NewValueOf>
+    void replaceSound (NewValueOf&& newValueOf, PresetOrigin origin, bool modified);
+    void applyDocument (const juce::XmlElement& element, DocumentForm form, PresetOrigin origin);
+
     // The factory program a document applies (its name, and every value a load takes from
     // it), else noProgram.
     int programApplying (const juce::XmlElement& element) const;
     int programOfHostState (const juce::XmlElement& element) const;
-    void followProgram (int program) noexcept;
 
     juce::StringArray syncNames;
 
+    // The current preset. Presets in different folders share names, and the list's indices
+    // move when files come and go: the file tells them apart. Hosts save and restore state on
+    // threads of their own.
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName, currentPresetFile;
+    std::atomic<bool> presetModified { false };
 
     juce::AudioBuffer<float> meterBuffer;     // input-meter copy, allocated at prepare
     int preparedBlockSize = 0;
