@@ -54,19 +54,19 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     //==============================================================================
-    // The sound and where it came from. Whatever replaces the sound - a preset file, a factory
-    // program, a host state, random values - goes one way: the parameters take their values
-    // (locked ones keep theirs), and with them the current preset's name, file and program and
-    // the modified mark change, all of them at once.
+    // The sound and where it came from. Whatever replaces the sound (a preset file, a factory
+    // program, a host state, random values) goes one way: the parameters take its values,
+    // locked ones keeping theirs, and the current preset's name, file, program and modified
+    // mark change with them.
     //
-    // State document. A host state also carries the window size and HQ; a preset file does
-    // not, and loading one leaves them alone. The caller says which form it means.
+    // The state document: a host state also carries the window size and HQ; a preset file
+    // does not, and loading one leaves them alone. The caller says which form it means.
     enum class DocumentForm { hostState, presetFile };
     void writeStateDocument (juce::XmlElement& element, DocumentForm form) const;
-    // A host state, or a preset known by its name alone.
+    // A host state, or a preset known by its name alone (no file).
     void applyStateDocument (const juce::XmlElement& element, DocumentForm form);
 
-    // The preset target the preset library drives.
+    // As the preset library's target.
     juce::String getCurrentPresetName() const override;
     juce::String getCurrentPresetFile() const override;
     bool isPresetModified() const override { return presetModified.load(); }
@@ -98,10 +98,7 @@ public:
     //==============================================================================
     // The preset library's list index of the current preset.
     std::atomic<float> currentPresetIndex { 0.0f };
-    // Hosts skip a chosen program equal to the current one; with no program current, every
-    // choice applies.
     static constexpr int noProgram = -1;
-    std::atomic<int> currentProgram { 0 };
     // Counts programs chosen by the host, so an open window can show each one.
     std::atomic<int> programChanges { 0 };
     std::atomic<bool> notYetPrepared { true };
@@ -122,8 +119,6 @@ public:
     std::atomic<bool> parametersChanged { true };
     // SYNC changed RATE's texts: the message thread tells the host to re-read them.
     std::atomic<bool> parameterInfoChanged { false };
-    // The current program changed: the message thread shows the host which it is.
-    std::atomic<bool> programChangePending { false };
     const juce::uint32 creationTime;
 
     brevane::BV_ChorusEngine engine;
@@ -181,6 +176,11 @@ private:
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName, currentPresetFile;
     std::atomic<bool> presetModified { false };
+    // Hosts skip a chosen program equal to the current one; with no program current, every
+    // choice applies.
+    std::atomic<int> currentProgram { 0 };
+    // The current program changed: the message thread shows the host which it is.
+    std::atomic<bool> programChangePending { false };
 
     juce::AudioBuffer<float> meterBuffer;     // input-meter copy, allocated at prepare
     int preparedBlockSize = 0;
