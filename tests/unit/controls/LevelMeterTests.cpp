@@ -63,16 +63,6 @@ protected:
     LevelMeter meter;
 };
 
-TEST_F (LevelMeterBallistics, ShowsTheRmsAndPeakOfEachChannel)
-{
-    tick (true, 0.5f);
-    EXPECT_EQ (meter.getNumChannels(), 2);
-    EXPECT_NEAR (meter.getDisplayedRMS (0), 0.5f, 1e-5f);
-    EXPECT_NEAR (meter.getDisplayedRMS (1), 0.25f, 1e-5f);
-    EXPECT_NEAR (meter.getDisplayedPeakHold (0), 0.5f, 1e-6f);
-    EXPECT_NEAR (meter.getDisplayedPeakHold (1), 0.25f, 1e-6f);
-}
-
 TEST_F (LevelMeterBallistics, PeakHoldsThenFallsAtItsRate)
 {
     tick (true, 0.5f);

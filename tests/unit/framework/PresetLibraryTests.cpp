@@ -1,6 +1,5 @@
 #include "FakePresetTarget.h"
-#include "FrameworkTestSupport.h"
-#include "framework/BV_PresetLibrary.h"
+#include "PresetLibraryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,51 +7,16 @@
 
 using brevane::BV_PresetLibrary;
 using brevane::BV_PresetMenuEntry;
-using vessmor::test::ScriptedDialogs;
-using vessmor::test::TemporaryFolder;
 using vessmor::test::writeText;
 
 namespace
 {
 
-class PresetLibrary : public ::testing::Test
+class PresetLibrary : public vessmor::test::PresetLibraryFixture<vessmor::test::FakePresetTarget>
 {
 protected:
-    void SetUp() override
-    {
-        settings.initialise();
-        presets = juce::File (settings.presetsPath);
-        presets.createDirectory();
-    }
-
-    // A preset told apart by its DEPTH; every other parameter loads at its default.
-    juce::File addPreset (const juce::String& relativeName, float depth)
-    {
-        const auto name = relativeName.fromLastOccurrenceOf ("/", false, false);
-        return writeText (presets.getChildFile (relativeName + ".bvp"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Vessmor_Preset presetName=\"" + name
-                              + "\" Depth=\"" + juce::String (depth) + "\"/>\r\n");
-    }
-
     float depth() const { return target.depth; }
     void setDepth (float value) { target.depth = value; }
-
-    // The editor's start: first scan, then the target's preset selected.
-    void openEditor() { library.initialiseForEditor(); }
-
-    // The editor's start, then the user chooses a preset.
-    void openEditorAt (int index)
-    {
-        openEditor();
-        library.selectIndex (index);
-    }
-
-    TemporaryFolder folder;
-    brevane::BV_Plugin_Settings settings { folder.root };
-    vessmor::test::FakePresetTarget target;
-    ScriptedDialogs dialogs;
-    BV_PresetLibrary library { target, settings };
-    juce::File presets;
 };
 
 //==============================================================================

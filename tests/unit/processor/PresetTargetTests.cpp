@@ -1,58 +1,28 @@
 // The processor as the preset library's target: what a save writes, what randomising moves,
 // which files a load takes and the preset a new processor starts with.
 
-#include "../framework/FrameworkTestSupport.h"
-#include "framework/BV_PresetLibrary.h"
+#include "../framework/PresetLibraryFixture.h"
+#include "processor/StateDocument.h"
 #include "processor/VessmorAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using brevane::BV_PresetLibrary;
-using vessmor::test::ScriptedDialogs;
 using vessmor::test::TemporaryFolder;
 using vessmor::test::writeText;
 
 namespace
 {
 
-class ProcessorPresetLibrary : public ::testing::Test
+class ProcessorPresetLibrary : public vessmor::test::PresetLibraryFixture<VessmorAudioProcessor>
 {
 protected:
-    void SetUp() override
-    {
-        settings.initialise();
-        presets = juce::File (settings.presetsPath);
-        presets.createDirectory();
-    }
-
-    // A preset told apart by its DEPTH; every other parameter loads at its default.
-    juce::File addPreset (const juce::String& relativeName, float depth)
-    {
-        const auto name = relativeName.fromLastOccurrenceOf ("/", false, false);
-        return writeText (presets.getChildFile (relativeName + ".bvp"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Vessmor_Preset presetName=\"" + name
-                              + "\" Depth=\"" + juce::String (depth) + "\"/>\r\n");
-    }
-
     float depth() const { return processor.parameters[brevane::kDepth]->getValue(); }
     void setDepth (float value) { processor.parameters[brevane::kDepth]->setValueNotifyingHost (value); }
 
-    // The editor's start: first scan, then the processor's preset selected.
-    void openEditor() { library.initialiseForEditor(); }
-
-    // The editor's start, then the user chooses a preset.
-    void openEditorAt (int index)
-    {
-        openEditor();
-        library.selectIndex (index);
-    }
-
-    TemporaryFolder folder;
-    brevane::BV_Plugin_Settings settings { folder.root };
-    VessmorAudioProcessor processor;
-    ScriptedDialogs dialogs;
-    BV_PresetLibrary library { processor, settings };
-    juce::File presets;
+    VessmorAudioProcessor& processor = target;
 };
 
 TEST_F (ProcessorPresetLibrary, SaveWritesThePresetFormAndSelectsIt)
@@ -63,14 +33,14 @@ TEST_F (ProcessorPresetLibrary, SaveWritesThePresetFormAndSelectsIt)
     setDepth (0.65f);
     library.markModified();
 
-    const auto target = presets.getChildFile ("User/b.bvp");
-    dialogs.fileAnswers.push_back (target);
+    const auto saved = presets.getChildFile ("User/b.bvp");
+    dialogs.fileAnswers.push_back (saved);
     library.savePreset();
 
     EXPECT_EQ (dialogs.asked[0], "save: Save Preset | " + presets.getFullPathName() + " | *.bvp");
-    ASSERT_TRUE (target.existsAsFile());
+    ASSERT_TRUE (saved.existsAsFile());
 
-    const auto text = target.loadFileAsString();
+    const auto text = saved.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Vessmor_Preset presetName=\"b\""));
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
@@ -79,7 +49,7 @@ TEST_F (ProcessorPresetLibrary, SaveWritesThePresetFormAndSelectsIt)
     EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("Depth"), 0.65f);
 
     EXPECT_EQ (processor.getCurrentPresetName(), "b");
-    EXPECT_EQ (settings.presetSaveFolder, target.getFullPathName());
+    EXPECT_EQ (settings.presetSaveFolder, saved.getFullPathName());
     EXPECT_EQ (library.getPresetNames(), (juce::StringArray { "a", "b", "c" }));
     EXPECT_EQ (library.getCurrentIndex(), 1);
     EXPECT_EQ (library.getShownText(), "b");
@@ -112,6 +82,54 @@ TEST_F (ProcessorPresetLibrary, RandomiseSkipsLockedAndFixedParametersAndMarksMo
 
     EXPECT_TRUE (processor.isPresetModified());
     EXPECT_EQ (library.getShownText(), "a*");
+}
+
+//==============================================================================
+// Whatever replaces the sound replaces the whole record of where it came from: nothing of the
+// sound before it (its file, its program, its mark) stays behind to disagree with it.
+TEST_F (ProcessorPresetLibrary, EveryRouteReplacesTheWholeRecordOfTheSound)
+{
+    const auto a = addPreset ("a", 0.1f);
+    const auto none = VessmorAudioProcessor::noProgram;
+
+    juce::XmlElement hostState (brevane::state::documentTag);
+    hostState.setAttribute ("presetName", "From The Host");
+    hostState.setAttribute ("program", 4);
+
+    struct Route
+    {
+        const char* what;
+        std::function<void()> apply;
+        juce::String name, file;
+        int program;
+        bool modified;
+    };
+
+    const Route routes[] = {
+        { "a preset file", [&] { processor.loadPresetFile (a.getFullPathName()); }, "a", a.getFullPathName(), none, false },
+        { "a knob turned", [&] { processor.markPresetModified(); }, "a", a.getFullPathName(), none, true },
+        { "a host state", [&] { processor.applyStateDocument (hostState, VessmorAudioProcessor::DocumentForm::hostState); },
+          "From The Host", {}, 4, false },
+        { "a factory program after a knob turned", [&] { processor.markPresetModified(); processor.setCurrentProgram (2); },
+          processor.getProgramName (2), {}, 2, false },
+        { "random values", [&] { juce::Random random (9); processor.randomise (random); }, processor.getProgramName (2), {}, none, true },
+        { "a file that holds no preset", [&] { processor.loadPresetFile ((folder / "none.bvp").getFullPathName()); },
+          processor.getProgramName (2), {}, none, true },
+        { "a save", [&] { processor.presetSaved (presets.getChildFile ("User/Kept.bvp").getFullPathName()); },
+          "Kept", presets.getChildFile ("User/Kept.bvp").getFullPathName(), none, false },
+        { "a reset to the file", [&] { processor.markPresetModified(); processor.loadPresetFile (a.getFullPathName()); },
+          "a", a.getFullPathName(), none, false },
+    };
+
+    for (const auto& route : routes)
+    {
+        SCOPED_TRACE (route.what);
+        route.apply();
+        EXPECT_EQ (processor.getCurrentPresetName(), route.name);
+        EXPECT_EQ (processor.getCurrentPresetFile(), route.file);
+        EXPECT_EQ (processor.getCurrentProgram(), route.program);
+        EXPECT_EQ (processor.isPresetModified(), route.modified);
+    }
 }
 
 //==============================================================================
