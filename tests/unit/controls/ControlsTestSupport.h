@@ -135,8 +135,8 @@ class ParameterFixture : public ::testing::Test
 protected:
     ParameterFixture()
     {
-        struct Spec { const char* name; float start, end; const char* unit; float value; };
-        const Spec specs[numTestParameters] = {
+        struct Definition { const char* name; float start, end; const char* unit; float value; };
+        const Definition definitions[numTestParameters] = {
             { "HQ", 0, 1, "", 0.0f },               { "Power", 0, 1, "", 1.0f },
             { "Rate", 0, 100, "%", 0.5f },          { "Depth", 0, 100, "%", 0.5f },
             { "Sync", 0, 1, "", 0.0f },             { "Spread", 0, 100, "%", 0.0f },
@@ -144,9 +144,9 @@ protected:
             { "Max Depth", 50, 200, "%", 1.0f / 3.0f }, { "Input Gain", -24, 24, "dB", 0.5f },
             { "Output Gain", -24, 24, "dB", 0.5f }, { "Mix", 0, 100, "%", 1.0f },
         };
-        for (int i = 0; i < numTestParameters; ++i)
-            parameters.push_back (std::make_unique<FakeParameter> (i, specs[i].name, specs[i].start, specs[i].end,
-                                                                   specs[i].unit, specs[i].value, host));
+        int index = 0;
+        for (const auto& d : definitions)
+            parameters.push_back (std::make_unique<FakeParameter> (index++, d.name, d.start, d.end, d.unit, d.value, host));
     }
 
     FakeParameter& parameter (int index) { return *parameters[(size_t) index]; }
