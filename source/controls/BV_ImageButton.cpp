@@ -5,19 +5,15 @@
 namespace brevane
 {
 
-BV_ImageButton::BV_ImageButton (juce::AudioProcessorParameter* parameterToControl)
-    : parameter (dynamic_cast<BV_FloatParameterBase*> (parameterToControl))
+BV_ImageButton::BV_ImageButton (BV_ParameterView* parameterToShow, const BV_ControlMenu::Hook& makeMenu)
+    : parameter (parameterToShow)
 {
-    jassert (parameterToControl == nullptr || parameter != nullptr);
     helpFont = fonts::myFont (24.0f);
 
     if (parameter != nullptr)
-    {
-        parameterIndex = parameter->getParameterIndex();
-        setTitle (parameter->getName (255));
-    }
+        setTitle (parameter->getParameterName());
 
-    contextMenu = std::make_unique<BV_ControlContextualMenu> (parameter);
+    contextMenu = BV_ControlMenu::makeFor (parameter, makeMenu);
     addAndMakeVisible (*contextMenu);
 }
 
@@ -125,13 +121,13 @@ namespace
     class ParameterTextValue : public juce::AccessibilityTextValueInterface
     {
     public:
-        explicit ParameterTextValue (BV_FloatParameterBase& p) : parameter (p) {}
+        explicit ParameterTextValue (BV_ParameterView& p) : parameter (p) {}
         bool isReadOnly() const override { return true; }
-        juce::String getCurrentValueAsString() const override { return parameter.getText (parameter.getValue(), 100); }
+        juce::String getCurrentValueAsString() const override { return parameter.textForValue (parameter.getNormalisedValue()); }
         void setValueAsString (const juce::String&) override {}
 
     private:
-        BV_FloatParameterBase& parameter;
+        BV_ParameterView& parameter;
     };
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "BV_ControlMenu.h"
 #include "BV_TextBubble.h"
-#include "framework/BV_ControlContextualMenu.h"
-#include "processor/BV_FloatParameterBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,12 +23,11 @@ public:
         using BV_TextBubble::BV_TextBubble;
     };
 
-    explicit BV_ImageButton (juce::AudioProcessorParameter* parameter);
+    explicit BV_ImageButton (BV_ParameterView* parameter, const BV_ControlMenu::Hook& makeMenu = {});
     ~BV_ImageButton() override;
 
-    BV_FloatParameterBase* getParameter() const noexcept { return parameter; }
-    int getParameterIndex() const noexcept { return parameterIndex; }
-    BV_ControlContextualMenu* getContextMenu() const noexcept { return contextMenu.get(); }
+    BV_ParameterView* getParameter() const noexcept { return parameter; }
+    BV_ControlMenu* getContextMenu() const noexcept { return contextMenu.get(); }
     buttonPopupDisplayComponent* getHelpBubble() const noexcept { return popupDisplay.get(); }
 
     void mouseEnter (const juce::MouseEvent&) override;
@@ -56,9 +54,8 @@ private:
     void deleteBubble();
 
     std::unique_ptr<buttonPopupDisplayComponent> popupDisplay;
-    int parameterIndex = -1;
-    BV_FloatParameterBase* parameter = nullptr;
-    std::unique_ptr<BV_ControlContextualMenu> contextMenu;
+    BV_ParameterView* parameter = nullptr;
+    std::unique_ptr<BV_ControlMenu> contextMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_ImageButton)
 };

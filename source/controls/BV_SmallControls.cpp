@@ -285,11 +285,10 @@ void BV_ColorKnob::BV_ColorKnobLAF::drawRotarySlider (Graphics& g, int x, int y,
     }
 }
 
-BV_ColorKnob::BV_ColorKnob (Colour backgroundColour, Colour fillColour, AudioProcessorParameter* parameterToControl)
-    : parameter (dynamic_cast<BV_FloatParameterBase*> (parameterToControl))
+BV_ColorKnob::BV_ColorKnob (Colour backgroundColour, Colour fillColour, BV_ParameterView* parameterToShow,
+                            const BV_ControlMenu::Hook& makeMenu)
+    : parameter (parameterToShow)
 {
-    jassert (parameterToControl == nullptr || parameter != nullptr);
-
     setSliderStyle (Slider::RotaryVerticalDrag);
     setTextBoxStyle (Slider::NoTextBox, true, 0, 0);
 
@@ -307,12 +306,11 @@ BV_ColorKnob::BV_ColorKnob (Colour backgroundColour, Colour fillColour, AudioPro
 
     if (parameter != nullptr)
     {
-        parameterIndex = parameter->getParameterIndex();
-        setTitle (parameter->getName (255));
-        knobName = parameter->getName (255);
+        setTitle (parameter->getParameterName());
+        knobName = parameter->getParameterName();
     }
 
-    contextMenu = std::make_unique<BV_ControlContextualMenu> (parameter);
+    contextMenu = BV_ControlMenu::makeFor (parameter, makeMenu);
     addAndMakeVisible (*contextMenu);
 }
 
@@ -331,13 +329,13 @@ void BV_ColorKnob::colourChanged()
 String BV_ColorKnob::getTextFromValue (double v)
 {
     if (parameter != nullptr && getNumDecimalPlacesToDisplay() >= 1)
-        return parameter->getText ((float) v, 2);
+        return parameter->textForValue ((float) v);
     return Slider::getTextFromValue (v);
 }
 
 double BV_ColorKnob::getValueFromText (const String& text)
 {
-    return parameter != nullptr ? (double) parameter->getValueForText (text) : Slider::getValueFromText (text);
+    return parameter != nullptr ? (double) parameter->valueForText (text) : Slider::getValueFromText (text);
 }
 
 void BV_ColorKnob::mouseDown (const MouseEvent& e)

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "BV_ControlMenu.h"
 #include "BV_TextBubble.h"
-#include "framework/BV_ControlContextualMenu.h"
-#include "processor/BV_FloatParameterBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -104,12 +103,12 @@ public:
         int colourKnobStyle = 0;
     };
 
-    BV_ColorKnob (juce::Colour backgroundColour, juce::Colour fillColour, juce::AudioProcessorParameter* parameter);
+    BV_ColorKnob (juce::Colour backgroundColour, juce::Colour fillColour, BV_ParameterView* parameter,
+                  const BV_ControlMenu::Hook& makeMenu = {});
     ~BV_ColorKnob() override;
 
-    BV_FloatParameterBase* getParameter() const noexcept { return parameter; }
-    int getParameterIndex() const noexcept { return parameterIndex; }
-    BV_ControlContextualMenu* getContextMenu() const noexcept { return contextMenu.get(); }
+    BV_ParameterView* getParameter() const noexcept { return parameter; }
+    BV_ControlMenu* getContextMenu() const noexcept { return contextMenu.get(); }
 
     juce::String getTextFromValue (double value) override;
     double getValueFromText (const juce::String& text) override;
@@ -131,9 +130,8 @@ public:
     BV_ColorKnobLAF knobLookAndFeel;
 
 private:
-    int parameterIndex = -1;
-    BV_FloatParameterBase* parameter = nullptr;
-    std::unique_ptr<BV_ControlContextualMenu> contextMenu;
+    BV_ParameterView* parameter = nullptr;
+    std::unique_ptr<BV_ControlMenu> contextMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_ColorKnob)
 };

@@ -45,18 +45,12 @@ void FilmStripKnob::KnobPopupEditorComponent::escapePressed()
 }
 
 //==============================================================================
-FilmStripKnob::FilmStripKnob (const juce::Image& strip, juce::AudioProcessorParameter* parameterToControl)
+FilmStripKnob::FilmStripKnob (const juce::Image& strip, BV_ParameterView* parameterToShow, const BV_ControlMenu::Hook& makeMenu)
     : filmStrip (strip),
-      parameter (dynamic_cast<BV_FloatParameterBase*> (parameterToControl))
+      parameter (parameterToShow)
 {
-    // Every parameter of the product is a BV_FloatParameterBase; anything else is a wiring error.
-    jassert (parameterToControl == nullptr || parameter != nullptr);
-
     if (parameter != nullptr)
-    {
-        parameterIndex = parameter->getParameterIndex();
-        setTitle (parameter->getName (255));
-    }
+        setTitle (parameter->getParameterName());
 
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
 
@@ -66,7 +60,7 @@ FilmStripKnob::FilmStripKnob (const juce::Image& strip, juce::AudioProcessorPara
         frameHeight = isHorizontal ? filmStrip.getHeight() : filmStrip.getHeight() / numFrames;
     }
 
-    contextMenu = std::make_unique<BV_ControlContextualMenu> (parameter);
+    contextMenu = BV_ControlMenu::makeFor (parameter, makeMenu);
     addAndMakeVisible (*contextMenu);
 
     // Keys belong to the host (space runs its transport); a knob moves only under the mouse.
@@ -128,7 +122,7 @@ juce::String FilmStripKnob::getTextFromValue (double v)
     if (getNumDecimalPlacesToDisplay() >= 1)
     {
         if (parameter != nullptr)
-            return parameter->getText ((float) v, 2);
+            return parameter->textForValue ((float) v);
 
         return juce::Slider::getTextFromValue (v);
     }
@@ -139,7 +133,7 @@ juce::String FilmStripKnob::getTextFromValue (double v)
 double FilmStripKnob::getValueFromText (const juce::String& text)
 {
     if (parameter != nullptr)
-        return parameter->getValueForText (text);
+        return parameter->valueForText (text);
 
     return juce::Slider::getValueFromText (text);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "BV_ControlMenu.h"
 #include "BV_TextBubble.h"
-#include "framework/BV_ControlContextualMenu.h"
-#include "processor/BV_FloatParameterBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -49,18 +48,17 @@ public:
         void escapePressed() override;
     };
 
-    FilmStripKnob (const juce::Image& filmStrip, juce::AudioProcessorParameter* parameter);
+    FilmStripKnob (const juce::Image& filmStrip, BV_ParameterView* parameter, const BV_ControlMenu::Hook& makeMenu = {});
     ~FilmStripKnob() override;
 
     // Creates the value bubble and the typed-entry field as hidden children of the parent.
     void enablePopups (juce::Component* parent);
 
     int getFrameIndex();
-    BV_FloatParameterBase* getParameter() const noexcept { return parameter; }
-    int getParameterIndex() const noexcept { return parameterIndex; }
+    BV_ParameterView* getParameter() const noexcept { return parameter; }
     KnobPopupDisplayComponent* getPopupDisplay() const noexcept { return popupDisplay.get(); }
     KnobPopupEditorComponent* getPopupEditor() const noexcept { return popupEditor.get(); }
-    BV_ControlContextualMenu* getContextMenu() const noexcept { return contextMenu.get(); }
+    BV_ControlMenu* getContextMenu() const noexcept { return contextMenu.get(); }
     bool isMouseOverKnob() const noexcept { return mouseOver; }
 
     // Typed entry: open it, commit what was typed (as Return does), or close it.
@@ -109,10 +107,9 @@ private:
     std::unique_ptr<KnobPopupDisplayComponent> popupDisplay;
     std::unique_ptr<KnobPopupEditorComponent> popupEditor;
     bool mouseOver = false;
-    int parameterIndex = -1;
     juce::Image filmStrip;
-    BV_FloatParameterBase* parameter = nullptr;
-    std::unique_ptr<BV_ControlContextualMenu> contextMenu;
+    BV_ParameterView* parameter = nullptr;
+    std::unique_ptr<BV_ControlMenu> contextMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilmStripKnob)
 };

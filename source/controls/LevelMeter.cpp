@@ -1,5 +1,7 @@
 #include "LevelMeter.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace brevane
@@ -24,7 +26,7 @@ LevelMeter::~LevelMeter()
     stopTimer();
 }
 
-void LevelMeter::setMeterSource (LevelMeterSource* newSource)
+void LevelMeter::setMeterSource (LevelReadout* newSource)
 {
     source = newSource;
     display = {};
@@ -58,13 +60,13 @@ void LevelMeter::tick (float seconds)
         secondsWithoutBlocks = blocks != lastBlockCount ? 0.0f : secondsWithoutBlocks + seconds;
         lastBlockCount = blocks;
         stale = secondsWithoutBlocks > ballistics.staleAfterSeconds;
-        channels = juce::jlimit (0, LevelMeterSource::maxChannels, source->getNumChannels());
+        channels = juce::jlimit (0, LevelReadout::maxChannels, source->getNumChannels());
     }
 
     bool changed = channels != numChannels;
     numChannels = channels;
 
-    for (int c = 0; c < LevelMeterSource::maxChannels; ++c)
+    for (int c = 0; c < LevelReadout::maxChannels; ++c)
     {
         auto& d = display[(size_t) c];
         const auto before = d;
@@ -105,12 +107,12 @@ void LevelMeter::tick (float seconds)
 
 float LevelMeter::getDisplayedRMS (int channel) const noexcept
 {
-    return juce::isPositiveAndBelow (channel, LevelMeterSource::maxChannels) ? display[(size_t) channel].rms : 0.0f;
+    return juce::isPositiveAndBelow (channel, LevelReadout::maxChannels) ? display[(size_t) channel].rms : 0.0f;
 }
 
 float LevelMeter::getDisplayedPeakHold (int channel) const noexcept
 {
-    return juce::isPositiveAndBelow (channel, LevelMeterSource::maxChannels) ? display[(size_t) channel].hold : 0.0f;
+    return juce::isPositiveAndBelow (channel, LevelReadout::maxChannels) ? display[(size_t) channel].hold : 0.0f;
 }
 
 float LevelMeter::levelToProportion (float gain) const noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LevelMeterSource.h"
+#include "LevelReadout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,8 +10,8 @@ namespace brevane
 {
 
 // Vertical level meter: one bar per channel showing RMS, with a peak-hold line that holds,
-// then falls. It polls its source on a timer; the ballistics live here on the message thread
-// so the source stays a set of atomics.
+// then falls. It polls its readout on a timer; the ballistics live here on the message thread
+// so the measuring side stays a set of atomics.
 class LevelMeter : public juce::Component,
                    private juce::Timer
 {
@@ -50,8 +50,8 @@ public:
     LevelMeter();
     ~LevelMeter() override;
 
-    void setMeterSource (LevelMeterSource* source);
-    LevelMeterSource* getMeterSource() const noexcept { return source; }
+    void setMeterSource (LevelReadout* source);
+    LevelReadout* getMeterSource() const noexcept { return source; }
 
     void setBallistics (const Ballistics& b) { ballistics = b; }
     const Ballistics& getBallistics() const noexcept { return ballistics; }
@@ -84,9 +84,9 @@ private:
         float holdLeft = 0.0f;
     };
 
-    LevelMeterSource* source = nullptr;
+    LevelReadout* source = nullptr;
     Ballistics ballistics;
-    std::array<ChannelDisplay, LevelMeterSource::maxChannels> display {};
+    std::array<ChannelDisplay, LevelReadout::maxChannels> display {};
     int numChannels = 0;
     juce::uint32 lastBlockCount = 0;
     float secondsWithoutBlocks = 0.0f;

@@ -219,7 +219,7 @@ void BV_Plugin_Window::createControlStrip()
             continue;
         }
 
-        auto knob = std::make_unique<BV_ColorKnob> (knobBackground, themeLight, parameter);
+        auto knob = std::make_unique<BV_ColorKnob> (knobBackground, themeLight, parameter, BV_ControlContextualMenu::create);
         addAndMakeVisible (*knob);
         knob->addListener (this);
         knob->setRange (0.0, 1.0, 0.0);

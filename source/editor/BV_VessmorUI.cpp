@@ -6,6 +6,7 @@
 #include "controls/FilmStripKnob.h"
 #include "controls/pluginLookAndFeel.h"
 #include "editor/BV_EditorLayout.h"
+#include "framework/BV_ControlContextualMenu.h"
 
 #include "VessmorBinaryData.h"
 
@@ -36,7 +37,7 @@ BV_VessmorUI::BV_VessmorUI (ParameterMap& map) : parameterMap (&map)
     auto makeKnob = [&] (const juce::String& parameterName, const juce::String& knobName)
     {
         auto* parameter = findParameter (parameterName);
-        auto knob = std::make_unique<FilmStripKnob> (strip, parameter);
+        auto knob = std::make_unique<FilmStripKnob> (strip, parameter, BV_ControlContextualMenu::create);
         addAndMakeVisible (*knob);
         knob->setName (knobName);
         knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
@@ -63,7 +64,7 @@ BV_VessmorUI::BV_VessmorUI (ParameterMap& map) : parameterMap (&map)
 
     const auto up = embeddedImage (VessmorBinaryData::footswitch_up_png, VessmorBinaryData::footswitch_up_pngSize);
     const auto down = embeddedImage (VessmorBinaryData::footswitch_down_png, VessmorBinaryData::footswitch_down_pngSize);
-    footswitch = std::make_unique<BV_ImageButton> (findParameter ("Power"));
+    footswitch = std::make_unique<BV_ImageButton> (findParameter ("Power"), BV_ControlContextualMenu::create);
     addAndMakeVisible (*footswitch);
     footswitch->setImages (true, true, true,
                            up, 1.0f, juce::Colours::transparentBlack,

@@ -5,12 +5,14 @@
 namespace brevane
 {
 
-BV_ControlContextualMenu::BV_ControlContextualMenu (BV_FloatParameterBase* parameterToControl)
+BV_ControlContextualMenu::BV_ControlContextualMenu (BV_ParameterView& parameterToControl)
     : parameter (parameterToControl)
 {
-    setName ("contextMenu");
-    setInterceptsMouseClicks (false, false);
-    setAccessible (false);
+}
+
+std::unique_ptr<BV_ControlMenu> BV_ControlContextualMenu::create (BV_ParameterView& parameterToControl)
+{
+    return std::make_unique<BV_ControlContextualMenu> (parameterToControl);
 }
 
 juce::PopupMenu BV_ControlContextualMenu::buildMenu() const
@@ -27,21 +29,15 @@ juce::PopupMenu BV_ControlContextualMenu::buildMenu() const
         }
     }
 
-    if (parameter == nullptr)
-        return menu;
-
-    menu.addSectionHeader ("Parameter: " + parameter->getName (255));
+    menu.addSectionHeader ("Parameter: " + parameter.getParameterName());
     menu.addSeparator();
-    menu.addItem (lockItemId, "Lock parameter", true, parameter->locked.load());
+    menu.addItem (lockItemId, "Lock parameter", true, parameter.locked.load());
     menu.addItem (unlockAllItemId, "Unlock All", true, false);
     return menu;
 }
 
 void BV_ControlContextualMenu::show()
 {
-    if (parameter == nullptr)
-        return;
-
     auto options = juce::PopupMenu::Options();
     if (auto* control = getParentComponent())
         options = options.withTargetComponent (control);
@@ -63,13 +59,10 @@ void BV_ControlContextualMenu::show()
 
 void BV_ControlContextualMenu::handleMenuResult (int result)
 {
-    if (parameter == nullptr)
-        return;
-
     if (result == lockItemId)
-        parameter->locked.store (! parameter->locked.load());
+        parameter.locked.store (! parameter.locked.load());
     else if (result == unlockAllItemId)
-        parameter->unlockAllRequest.store (true);
+        parameter.unlockAllRequest.store (true);
 }
 
 } // namespace brevane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/BV_FloatParameterBase.h"
+#include "controls/BV_ControlMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,8 +10,9 @@ namespace brevane
 {
 
 // The per-control popup for locking a parameter. It lives as an invisible, size-less child of
-// its control and only holds the parameter; the control calls show() on a secondary click.
-class BV_ControlContextualMenu : public juce::Component
+// its control and only holds the parameter; the control calls show() on a secondary click. The
+// editor hands `create` to the controls as their menu hook.
+class BV_ControlContextualMenu : public BV_ControlMenu
 {
 public:
     enum ItemIds
@@ -20,12 +21,12 @@ public:
         unlockAllItemId = 2
     };
 
-    explicit BV_ControlContextualMenu (BV_FloatParameterBase* parameterToControl);
+    explicit BV_ControlContextualMenu (BV_ParameterView& parameterToControl);
 
-    void paint (juce::Graphics&) override {}
+    static std::unique_ptr<BV_ControlMenu> create (BV_ParameterView& parameterToControl);
 
     // Builds the menu and shows it asynchronously, attached to the owning control.
-    void show();
+    void show() override;
 
     // The menu as show() would open it now.
     juce::PopupMenu buildMenu() const;
@@ -33,7 +34,7 @@ public:
     // Carries out a chosen item (0 = dismissed).
     void handleMenuResult (int result);
 
-    BV_FloatParameterBase* getParameter() const noexcept { return parameter; }
+    BV_ParameterView* getParameter() const noexcept { return &parameter; }
 
     // Puts the built menu on screen and later reports the chosen id to the callback. Null
     // means PopupMenu::showMenuAsync; tests install one that answers for the user.
@@ -65,7 +66,7 @@ public:
     }
 
 private:
-    BV_FloatParameterBase* const parameter;
+    BV_ParameterView& parameter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BV_ControlContextualMenu)
 };

@@ -108,7 +108,6 @@ public:
     // Run time only, never written to the file.
     juce::String presetSaveFolder;
     juce::String initPresetPath;
-    bool presetModified = false;
 
     bool newsfeedDisabled = false;
     bool guiSizeSaved = false;

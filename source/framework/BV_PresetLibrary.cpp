@@ -1,8 +1,6 @@
 #include "BV_PresetLibrary.h"
 #include "BV_DialogService.h"
 #include "BV_FrameworkFiles.h"
-#include "processor/StateDocument.h"
-#include "processor/VessmorAudioProcessor.h"
 
 namespace brevane
 {
@@ -19,8 +17,8 @@ namespace
     }
 }
 
-BV_PresetLibrary::BV_PresetLibrary (VessmorAudioProcessor& processorToUse, BV_Plugin_Settings& settingsToUse)
-    : processor (processorToUse), settings (settingsToUse)
+BV_PresetLibrary::BV_PresetLibrary (BV_PresetTarget& targetToUse, BV_Plugin_Settings& settingsToUse)
+    : target (targetToUse), settings (settingsToUse)
 {
 }
 
@@ -87,8 +85,8 @@ void BV_PresetLibrary::followSelectedFile (const juce::String& path, const juce:
         currentIndex = notInList;
     }
 
-    if (path == processor.getCurrentPresetFile())
-        processor.currentPresetIndex = (float) currentIndex;
+    if (path == target.getCurrentPresetFile())
+        target.setPresetListIndex (currentIndex);
 }
 
 //==============================================================================
@@ -115,11 +113,11 @@ void BV_PresetLibrary::beginFirstScan()
     folder = settings.presetsPath;
     firstScanPending = true;
 
-    // Until there is a list, the processor's preset shows by name, with nothing selected. Set
+    // Until there is a list, the target's preset shows by name, with nothing selected. Set
     // without a notification: the selector shows it itself.
-    nameNotInList = processor.getCurrentPresetName();
+    nameNotInList = target.getCurrentPresetName();
     currentIndex = notInList;
-    modified = settings.presetModified;
+    modified = target.isPresetModified();
     shownText = modified ? nameNotInList + "*" : nameNotInList;
 }
 
@@ -136,9 +134,9 @@ juce::String BV_PresetLibrary::takeFirstScan (BV_PresetScan&& scan)
 
 juce::String BV_PresetLibrary::syncWithProcessor()
 {
-    const auto presetName = processor.getCurrentPresetName();
-    const auto presetFile = processor.getCurrentPresetFile();
-    const auto name = processor.currentPresetIndex.load() == 0.0f && presetName.isEmpty()
+    const auto presetName = target.getCurrentPresetName();
+    const auto presetFile = target.getCurrentPresetFile();
+    const auto name = target.getPresetListIndex() == 0 && presetName.isEmpty()
                           ? juce::String (BV_Plugin_Settings::initPresetName)
                           : presetName;
 
@@ -147,7 +145,7 @@ juce::String BV_PresetLibrary::syncWithProcessor()
         // No list yet: the name shows, and the list selects its file when it comes.
         nameNotInList = presetName;
         currentIndex = notInList;
-        showText (presetName, settings.presetModified);
+        showText (presetName, target.isPresetModified());
         return name;
     }
 
@@ -157,19 +155,19 @@ juce::String BV_PresetLibrary::syncWithProcessor()
 
     if (index >= 0)
     {
-        processor.setCurrentPresetFile (presetPaths[index]);
-        processor.currentPresetIndex = (float) index;
+        target.identifyPresetFile (presetPaths[index]);
+        target.setPresetListIndex (index);
         selectIndex (index);
     }
     else
     {
         // Not one of the listed files (a host state, or a preset saved elsewhere): show its own
         // name and select nothing, so nothing is loaded over the current sound.
-        processor.currentPresetIndex = (float) notInList;
+        target.setPresetListIndex (notInList);
         showNameNotInList (presetName);
     }
 
-    setModifiedMark (settings.presetModified);
+    showTargetsMark();
     return name;
 }
 
@@ -218,10 +216,15 @@ void BV_PresetLibrary::setModifiedMark (bool shouldShowMark)
     showText (plainNameAtCurrentIndex(), shouldShowMark);
 }
 
+void BV_PresetLibrary::showTargetsMark()
+{
+    setModifiedMark (target.isPresetModified());
+}
+
 void BV_PresetLibrary::markModified()
 {
-    settings.presetModified = true;
-    setModifiedMark (true);
+    target.markPresetModified();
+    showTargetsMark();
 }
 
 void BV_PresetLibrary::handlePopupResult (int itemId)
@@ -240,18 +243,15 @@ void BV_PresetLibrary::handleSelectionChange()
 
     // Compared by file, not by index: after a delete or a rescan the same index may name
     // another file, which must be loaded, while the "*" updates of the loaded one must not.
-    if (path != processor.getCurrentPresetFile())
+    if (path != target.getCurrentPresetFile())
     {
-        processor.loadPresetFile (path);
-
-        // A preset just loaded is not modified: a reopened editor must not show a "*" on it.
-        settings.presetModified = false;
+        target.loadPresetFile (path);
 
         if (onPresetLoaded != nullptr)
             onPresetLoaded();
     }
 
-    processor.currentPresetIndex = (float) currentIndex;
+    target.setPresetListIndex (currentIndex);
 }
 
 //==============================================================================
@@ -330,23 +330,15 @@ void BV_PresetLibrary::writePresetFile (const juce::File& file)
 {
     settings.presetSaveFolder = file.getFullPathName();
 
-    const auto previousName = processor.getCurrentPresetName();
     const auto name = file.getFileNameWithoutExtension();
-    processor.setCurrentPresetName (name);
-
-    juce::XmlElement document (state::documentTag);
-    processor.writeStateDocument (document, VessmorAudioProcessor::DocumentForm::presetFile);
-
-    if (! replaceFileWithText (file, state::toPresetFileText (document)))
+    if (! writeXmlFile (*target.createPresetDocument (name), file))
     {
-        // The sound was not saved: keep it, its name and its mark, and say so.
-        processor.setCurrentPresetName (previousName);
+        // The sound was not saved: it keeps its name and its mark.
         BV_DialogService::get().showMessage ("Save Preset", "The preset could not be saved to\n" + file.getFullPathName());
         return;
     }
 
-    processor.setCurrentPresetFile (file.getFullPathName());
-    settings.presetModified = false;
+    target.presetSaved (file.getFullPathName());
     rescan (settings.presetsPath);
 
     // By path: a namesake in another folder is a different preset and must not be loaded.
@@ -356,7 +348,7 @@ void BV_PresetLibrary::writePresetFile (const juce::File& file)
     }
     else
     {
-        processor.currentPresetIndex = (float) notInList;
+        target.setPresetListIndex (notInList);
         showNameNotInList (name);
     }
 }
@@ -415,26 +407,15 @@ void BV_PresetLibrary::resetPreset()
                                              if (self == nullptr || ! confirmed)
                                                  return;
 
-                                             self->processor.loadPresetFile (path);
-                                             self->settings.presetModified = false;
-                                             self->setModifiedMark (false);
+                                             self->target.loadPresetFile (path);
+                                             self->showTargetsMark();
                                          });
 }
 
 void BV_PresetLibrary::randomise (juce::Random& random)
 {
-    // One draw per parameter, skipped ones included, so a seed gives the same values for the
-    // parameters that do move whatever is locked.
-    for (auto* parameter : processor.parameters)
-    {
-        const auto value = random.nextFloat();
-        if (! parameter->locked && parameter->randomisable)
-            parameter->setValueNotifyingHost (value);
-    }
-
-    // No program is the current one now: the host applies whichever is chosen next.
-    processor.currentProgram = VessmorAudioProcessor::noProgram;
-    markModified();
+    target.randomise (random);
+    showTargetsMark();
 }
 
 } // namespace brevane

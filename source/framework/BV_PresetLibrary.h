@@ -2,6 +2,7 @@
 
 #include "framework/BV_Plugin_Settings.h"
 #include "framework/BV_PresetScan.h"
+#include "framework/BV_PresetTarget.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,22 +10,20 @@
 #include <memory>
 #include <vector>
 
-class VessmorAudioProcessor;
-
 namespace brevane
 {
 
 // The preset library behind the header's preset selector: the scanned list of preset files,
 // the selected index, the shown name with its "*" mark, and the preset operations (choose,
-// step, save, delete, reset, randomise). It owns no GUI; BV_PresetMenu shows it, and tests drive
-// it directly. Message thread only.
+// step, save, delete, reset, randomise), carried out on a preset target (the processor). It
+// owns no GUI; BV_PresetMenu shows it, and tests drive it directly. Message thread only.
 class BV_PresetLibrary
 {
 public:
     static constexpr int notInList = -1;        // the shown preset is not one of the listed files
     static constexpr int openFolderItemId = -1; // popup result of "Open presets folder"
 
-    BV_PresetLibrary (VessmorAudioProcessor& processor, BV_Plugin_Settings& settings);
+    BV_PresetLibrary (BV_PresetTarget& target, BV_Plugin_Settings& settings);
 
     //==============================================================================
     // Empties the lists, stores the folder and scans it.
@@ -40,17 +39,17 @@ public:
 
     //==============================================================================
     // The editor's start with the scan done in place: scan the presets folder, then bring the
-    // selection in line with the processor without loading anything. Returns the name
+    // selection in line with the target without loading anything. Returns the name
     // syncWithProcessor chose.
     juce::String initialiseForEditor();
 
     // The editor's start as the editor makes it: the scan runs on a thread of its own, the
-    // processor's preset name shows at once, and the list and selection follow when the scan
+    // target's preset name shows at once, and the list and selection follow when the scan
     // is done (or when the popup, a save or a delete scans before that).
     void startFirstScan();
     bool isFirstScanPending() const noexcept { return firstScanPending; }
 
-    // Selects the processor's current preset (no load): its file, or for a host state, which
+    // Selects the target's current preset (no load): its file, or for a host state, which
     // names no file, the first preset of its name. Returns the name looked for.
     juce::String syncWithProcessor();
 
@@ -64,7 +63,7 @@ public:
     void handlePopupResult (int itemId);
 
     // The selector's change handler: loads the selected preset when it is not the file the
-    // processor's sound came from.
+    // target's sound came from.
     void handleSelectionChange();
 
     void selectPrevious();
@@ -79,7 +78,7 @@ public:
     void resetPreset();
     void randomise (juce::Random& random);
 
-    // A user gesture changed the sound: set presetModified and show the mark.
+    // A user gesture changed the sound: the target's preset is modified, and the mark shows.
     void markModified();
     void setModifiedMark (bool shouldShowMark);
 
@@ -105,9 +104,10 @@ private:
     void deleteFile (const juce::File& file);
     bool showText (const juce::String& plainName, bool withMark); // true when the text changed
     void showNameNotInList (const juce::String& name);
+    void showTargetsMark();
     juce::String plainNameAtCurrentIndex() const;
 
-    VessmorAudioProcessor& processor;
+    BV_PresetTarget& target;
     BV_Plugin_Settings& settings;
 
     int currentIndex = 1;

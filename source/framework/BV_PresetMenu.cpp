@@ -3,8 +3,8 @@
 namespace brevane
 {
 
-BV_PresetMenu::BV_PresetMenu (VessmorAudioProcessor& processor, BV_Plugin_Settings& settings)
-    : library (processor, settings)
+BV_PresetMenu::BV_PresetMenu (BV_PresetTarget& target, BV_Plugin_Settings& settings)
+    : library (target, settings)
 {
     setName ("presetMenu");
     setEditableText (false);

@@ -13,12 +13,12 @@ class BV_PresetMenu : public juce::ComboBox,
                       private juce::ComboBox::Listener
 {
 public:
-    BV_PresetMenu (VessmorAudioProcessor& processor, BV_Plugin_Settings& settings);
+    BV_PresetMenu (BV_PresetTarget& target, BV_Plugin_Settings& settings);
     ~BV_PresetMenu() override;
 
     BV_PresetLibrary& getLibrary() noexcept { return library; }
 
-    // Shows the processor's preset at once; the list follows from a scan on another thread.
+    // Shows the target's preset at once; the list follows from a scan on another thread.
     void initialiseForEditor();
 
     // The popup as it would open now: a fresh scan, a separator and "Open presets folder".

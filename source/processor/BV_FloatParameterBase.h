@@ -1,13 +1,16 @@
 #pragma once
 
+#include "controls/BV_ParameterView.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
 // Common base of the plug-in's parameters: a normalised value over a linear real range, plus
 // the run-time flags the context menu and the preset randomiser use. Every field that another
-// thread may read while it changes is atomic.
-class BV_FloatParameterBase : public juce::AudioProcessorParameterWithID
+// thread may read while it changes is atomic. The controls see it through its view.
+class BV_FloatParameterBase : public juce::AudioProcessorParameterWithID,
+                              public brevane::BV_ParameterView
 {
 public:
     BV_FloatParameterBase (const juce::String& identifier,
@@ -40,9 +43,13 @@ public:
     const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
     const juce::String& getUnitLabel() const noexcept { return unitLabel; }
 
+    // The view: the host's texts, whatever length a control has room for.
+    juce::String getParameterName() const override { return displayName; }
+    float getNormalisedValue() const override { return getValue(); }
+    juce::String textForValue (float normalisedValue) const override { return getText (normalisedValue, 1024); }
+    float valueForText (const juce::String& text) const override { return getValueForText (text); }
+
     const float defaultValue;
-    std::atomic<bool> locked { false };
-    std::atomic<bool> unlockAllRequest { false };
     std::atomic<bool> randomisable { true };
 
 protected:

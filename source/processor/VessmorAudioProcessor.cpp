@@ -7,6 +7,7 @@
 #include "editor/VessmorAudioProcessorEditor.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace brevane;
 
@@ -45,7 +46,6 @@ VessmorAudioProcessor::VessmorAudioProcessor()
     if (const auto initPreset = settings->findInitPreset(); initPreset.existsAsFile())
     {
         settings->initPresetPath = initPreset.getFullPathName();
-        setCurrentPresetName ({});
         loadPresetFile (settings->initPresetPath);
     }
     currentPresetIndex = 0.0f;
@@ -96,30 +96,6 @@ VessmorAudioProcessor::Parameter* VessmorAudioProcessor::getParameterByName (con
 const juce::String& VessmorAudioProcessor::getSyncName (int index) const
 {
     return syncNames.getReference (juce::jlimit (0, syncNames.size() - 1, index));
-}
-
-juce::String VessmorAudioProcessor::getCurrentPresetName() const
-{
-    const juce::SpinLock::ScopedLockType lock (presetNameLock);
-    return currentPresetName;
-}
-
-void VessmorAudioProcessor::setCurrentPresetName (const juce::String& name)
-{
-    const juce::SpinLock::ScopedLockType lock (presetNameLock);
-    currentPresetName = name;
-}
-
-juce::String VessmorAudioProcessor::getCurrentPresetFile() const
-{
-    const juce::SpinLock::ScopedLockType lock (presetNameLock);
-    return currentPresetFile;
-}
-
-void VessmorAudioProcessor::setCurrentPresetFile (const juce::String& path)
-{
-    const juce::SpinLock::ScopedLockType lock (presetNameLock);
-    currentPresetFile = path;
 }
 
 void VessmorAudioProcessor::setDitherSeed (juce::int64 base)
@@ -350,68 +326,6 @@ void VessmorAudioProcessor::setStateInformation (const void* data, int sizeInByt
         applyStateDocument (*element, DocumentForm::hostState);
 }
 
-void VessmorAudioProcessor::writeStateDocument (juce::XmlElement& element, DocumentForm form)
-{
-    element.setAttribute ("presetName", getCurrentPresetName());
-
-    const auto version = juce::StringArray::fromTokens (state::versionText, ".", "");
-    element.setAttribute ("majorVersion", version[0].getIntValue());
-    element.setAttribute ("minorVersion", version[1].getIntValue());
-    element.setAttribute ("revisionVersion", version[2].getIntValue());
-
-    for (auto* parameter : parameters)
-        element.setAttribute (state::attributeNameFor (parameter->getName (0)), state::formatDouble (parameter->getValue()));
-
-    if (form == DocumentForm::hostState)
-    {
-        element.setAttribute ("newCurrentWidth", newCurrentWidth.load());
-        element.setAttribute ("newCurrentHeight", newCurrentHeight.load());
-        element.setAttribute ("isHQ", state::formatDouble (parameters[kHQ]->getValue()));
-        element.setAttribute ("program", currentProgram.load());
-    }
-}
-
-void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element, DocumentForm form)
-{
-    if (! element.hasTagName (state::documentTag))
-        return;
-
-    setCurrentPresetName (element.getStringAttribute ("presetName"));
-    setCurrentPresetFile ({});
-
-    // Window size and HQ belong to the host's project, never to a preset.
-    if (form == DocumentForm::hostState)
-    {
-        const auto readSize = [&element] (const char* name, std::atomic<int>& target)
-        {
-            if (element.hasAttribute (name))
-                if (const auto v = readLeadingInt (element.getStringAttribute (name)); v > 0)
-                    target = v;
-        };
-        readSize ("newCurrentWidth", newCurrentWidth);
-        readSize ("newCurrentHeight", newCurrentHeight);
-        parameters[kHQ]->setValue ((float) state::readFiniteDouble (element, "isHQ", 0.0));
-    }
-
-    for (auto* parameter : parameters)
-    {
-        const auto name = state::attributeNameFor (parameter->getName (0));
-        const auto v = state::readFiniteDouble (element, name, parameter->getDefaultValue());
-        if (! parameter->locked && name != "HQ")
-            parameter->setValueNotifyingHost ((float) v);
-    }
-
-    followProgram (form == DocumentForm::hostState ? programOfHostState (element) : programApplying (element));
-
-    // A restored project starts at its values, and its host knows the latency before it plays
-    // (hosts restore off the audio thread). A preset chosen while playing glides to its sound.
-    if (form == DocumentForm::hostState)
-    {
-        reportLatencyOfHQSwitch();
-        snapSmoothersPending = true;
-    }
-}
-
 int VessmorAudioProcessor::getNumPrograms()
 {
     // Hosts expect at least one program.
@@ -432,13 +346,48 @@ void VessmorAudioProcessor::setCurrentProgram (int index)
 
     if (auto element = juce::parseXML (bank[(size_t) index].documentText))
     {
-        applyStateDocument (*element, DocumentForm::presetFile);
-        setCurrentPresetName (bank[(size_t) index].name);
-        followProgram (index);
-        if (settings != nullptr)
-            settings->presetModified = false;
+        applyDocument (*element, DocumentForm::presetFile, { bank[(size_t) index].name, {}, index });
         ++programChanges;
     }
+}
+
+//==============================================================================
+void VessmorAudioProcessor::writeStateDocument (juce::XmlElement& element, DocumentForm form) const
+{
+    element.setAttribute ("presetName", getCurrentPresetName());
+
+    const auto version = juce::StringArray::fromTokens (state::versionText, ".", "");
+    element.setAttribute ("majorVersion", version[0].getIntValue());
+    element.setAttribute ("minorVersion", version[1].getIntValue());
+    element.setAttribute ("revisionVersion", version[2].getIntValue());
+
+    for (auto* parameter : parameters)
+        element.setAttribute (state::attributeNameFor (parameter->getName (0)), state::formatDouble (parameter->getValue()));
+
+    if (form == DocumentForm::hostState)
+    {
+        element.setAttribute ("newCurrentWidth", newCurrentWidth.load());
+        element.setAttribute ("newCurrentHeight", newCurrentHeight.load());
+        element.setAttribute ("isHQ", state::formatDouble (parameters[kHQ]->getValue()));
+        element.setAttribute ("program", currentProgram.load());
+    }
+}
+
+std::unique_ptr<juce::XmlElement> VessmorAudioProcessor::createPresetDocument (const juce::String& presetName) const
+{
+    auto document = std::make_unique<juce::XmlElement> (state::documentTag);
+    writeStateDocument (*document, DocumentForm::presetFile);
+    document->setAttribute ("presetName", presetName);
+    return document;
+}
+
+void VessmorAudioProcessor::applyStateDocument (const juce::XmlElement& element, DocumentForm form)
+{
+    if (! element.hasTagName (state::documentTag))
+        return;
+
+    const auto program = form == DocumentForm::hostState ? programOfHostState (element) : programApplying (element);
+    applyDocument (element, form, { element.getStringAttribute ("presetName"), {}, program });
 }
 
 int VessmorAudioProcessor::programApplying (const juce::XmlElement& element) const
@@ -489,21 +438,106 @@ int VessmorAudioProcessor::programOfHostState (const juce::XmlElement& element) 
     return programApplying (element);
 }
 
-void VessmorAudioProcessor::followProgram (int program) noexcept
+//==============================================================================
+template <typename NewValueOf>
+void VessmorAudioProcessor::replaceSound (NewValueOf&& newValueOf, PresetOrigin origin, bool modified)
 {
+    for (auto* parameter : parameters)
+        if (const std::optional<float> value = newValueOf (*parameter); value.has_value() && ! parameter->locked)
+            parameter->setValueNotifyingHost (*value);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (presetNameLock);
+        currentPresetName = std::move (origin.name);
+        currentPresetFile = std::move (origin.file);
+        presetModified = modified;
+    }
+
     // Hosts show the program as a value within the bank; there is none to show for noProgram.
-    if (currentProgram.exchange (program) != program && program != noProgram)
+    if (currentProgram.exchange (origin.program) != origin.program && origin.program != noProgram)
         programChangePending = true;
+}
+
+void VessmorAudioProcessor::applyDocument (const juce::XmlElement& element, DocumentForm form, PresetOrigin origin)
+{
+    // Window size and HQ belong to the host's project, never to a preset.
+    if (form == DocumentForm::hostState)
+    {
+        const auto readSize = [&element] (const char* name, std::atomic<int>& target)
+        {
+            if (element.hasAttribute (name))
+                if (const auto v = readLeadingInt (element.getStringAttribute (name)); v > 0)
+                    target = v;
+        };
+        readSize ("newCurrentWidth", newCurrentWidth);
+        readSize ("newCurrentHeight", newCurrentHeight);
+        parameters[kHQ]->setValue ((float) state::readFiniteDouble (element, "isHQ", 0.0));
+    }
+
+    replaceSound ([&element] (const Parameter& parameter) -> std::optional<float>
+                  {
+                      const auto name = state::attributeNameFor (parameter.getName (0));
+                      if (name == "HQ")
+                          return std::nullopt;
+                      return (float) state::readFiniteDouble (element, name, parameter.getDefaultValue());
+                  },
+                  std::move (origin), false);
+
+    // A restored project starts at its values, and its host knows the latency before it plays
+    // (hosts restore off the audio thread). A preset chosen while playing glides to its sound.
+    if (form == DocumentForm::hostState)
+    {
+        reportLatencyOfHQSwitch();
+        snapSmoothersPending = true;
+    }
 }
 
 void VessmorAudioProcessor::loadPresetFile (const juce::String& path)
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
     if (auto element = readXmlFile (file, maxPresetFileBytes); element != nullptr && element->hasTagName (state::documentTag))
-    {
-        applyStateDocument (*element, DocumentForm::presetFile);
-        setCurrentPresetFile (file.getFullPathName());
-    }
+        applyDocument (*element, DocumentForm::presetFile,
+                       { element->getStringAttribute ("presetName"), file.getFullPathName(), programApplying (*element) });
+}
+
+void VessmorAudioProcessor::randomise (juce::Random& random)
+{
+    // One draw per parameter, skipped ones included, so a seed gives the same values for the
+    // parameters that do move whatever is locked. No program is the current one now: the host
+    // applies whichever is chosen next.
+    replaceSound ([&random] (const Parameter& parameter) -> std::optional<float>
+                  {
+                      const auto value = random.nextFloat();
+                      return parameter.randomisable ? std::optional<float> (value) : std::nullopt;
+                  },
+                  { getCurrentPresetName(), getCurrentPresetFile(), noProgram }, true);
+}
+
+juce::String VessmorAudioProcessor::getCurrentPresetName() const
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    return currentPresetName;
+}
+
+juce::String VessmorAudioProcessor::getCurrentPresetFile() const
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    return currentPresetFile;
+}
+
+void VessmorAudioProcessor::presetSaved (const juce::String& path)
+{
+    // The same sound under the saved file's name: the program it is stays.
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    currentPresetName = juce::File (path).getFileNameWithoutExtension();
+    currentPresetFile = path;
+    presetModified = false;
+}
+
+void VessmorAudioProcessor::identifyPresetFile (const juce::String& path)
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    currentPresetFile = path;
 }
 
 //==============================================================================

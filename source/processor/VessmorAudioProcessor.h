@@ -2,9 +2,10 @@
 
 #include "processor/BV_NewFloatParameter.h"
 #include "processor/ParameterTable.h"
-#include "controls/LevelMeterSource.h"
+#include "processor/LevelMeterSource.h"
 #include "dsp/BV_ChorusEngine.h"
 #include "framework/BV_Plugin_Settings.h"
+#include "framework/BV_PresetTarget.h"
 #include "framework/BV_Newsfeed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,7 +16,8 @@
 #include <map>
 #include <mutex>
 
-class VessmorAudioProcessor : public juce::AudioProcessor
+class VessmorAudioProcessor : public juce::AudioProcessor,
+                              public brevane::BV_PresetTarget
 {
 public:
     using Parameter = brevane::BV_NewFloatParameter;
@@ -52,12 +54,30 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     //==============================================================================
-    // State document. A host state also carries the window size and HQ; a preset file does
-    // not, and loading one leaves them alone. The caller says which form it means.
+    // The sound and where it came from. Whatever replaces the sound (a preset file, a factory
+    // program, a host state, random values) goes one way: the parameters take its values,
+    // locked ones keeping theirs, and the current preset's name, file, program and modified
+    // mark change with them.
+    //
+    // The state document: a host state also carries the window size and HQ; a preset file
+    // does not, and loading one leaves them alone. The caller says which form it means.
     enum class DocumentForm { hostState, presetFile };
-    void writeStateDocument (juce::XmlElement& element, DocumentForm form);
+    void writeStateDocument (juce::XmlElement& element, DocumentForm form) const;
+    // A host state, or a preset known by its name alone (no file).
     void applyStateDocument (const juce::XmlElement& element, DocumentForm form);
-    void loadPresetFile (const juce::String& path);
+
+    // As the preset library's target.
+    juce::String getCurrentPresetName() const override;
+    juce::String getCurrentPresetFile() const override;
+    bool isPresetModified() const override { return presetModified.load(); }
+    void loadPresetFile (const juce::String& path) override;
+    void randomise (juce::Random& random) override;
+    void markPresetModified() override { presetModified = true; }
+    std::unique_ptr<juce::XmlElement> createPresetDocument (const juce::String& presetName) const override;
+    void presetSaved (const juce::String& path) override;
+    void identifyPresetFile (const juce::String& path) override;
+    int getPresetListIndex() const override { return (int) currentPresetIndex.load(); }
+    void setPresetListIndex (int index) override { currentPresetIndex = (float) index; }
 
     // The parameters in the engine's terms.
     brevane::BV_EngineControls readControls() const noexcept;
@@ -72,24 +92,13 @@ public:
     Parameter* getParameterByName (const juce::String& name) const;
     const juce::String& getSyncName (int index) const;
 
-    juce::String getCurrentPresetName() const;
-    void setCurrentPresetName (const juce::String& name);
-
-    // Full path of the preset file the sound was loaded from or saved to: presets in different
-    // folders share names, and the list's indices move when files come and go. Empty after a
-    // host state, which names its preset but not the file.
-    juce::String getCurrentPresetFile() const;
-    void setCurrentPresetFile (const juce::String& path);
-
     // Seeds each channel's dither generator with base + channel, for reproducible renders.
     void setDitherSeed (juce::int64 base);
 
     //==============================================================================
+    // The preset library's list index of the current preset.
     std::atomic<float> currentPresetIndex { 0.0f };
-    // Hosts skip a chosen program equal to the current one; with no program current, every
-    // choice applies.
     static constexpr int noProgram = -1;
-    std::atomic<int> currentProgram { 0 };
     // Counts programs chosen by the host, so an open window can show each one.
     std::atomic<int> programChanges { 0 };
     std::atomic<bool> notYetPrepared { true };
@@ -110,8 +119,6 @@ public:
     std::atomic<bool> parametersChanged { true };
     // SYNC changed RATE's texts: the message thread tells the host to re-read them.
     std::atomic<bool> parameterInfoChanged { false };
-    // The current program changed: the message thread shows the host which it is.
-    std::atomic<bool> programChangePending { false };
     const juce::uint32 creationTime;
 
     brevane::BV_ChorusEngine engine;
@@ -141,16 +148,39 @@ private:
     void reportLatencyOfHQSwitch();
     void deliverHostNotifications();
 
+    // Where a sound came from: the preset's name, its file (full path; empty when none is
+    // known) and the factory program it is (noProgram for any other sound).
+    struct PresetOrigin
+    {
+        juce::String name, file;
+        int program = noProgram;
+    };
+
+    // The one way the sound is replaced: every parameter takes the value newValueOf gives it
+    // (nothing: it keeps its own; locked ones keep theirs whatever it gives), then the current
+    // preset becomes the origin, with the modified mark as given.
+    template <typename NewValueOf>
+    void replaceSound (NewValueOf&& newValueOf, PresetOrigin origin, bool modified);
+    void applyDocument (const juce::XmlElement& element, DocumentForm form, PresetOrigin origin);
+
     // The factory program a document applies (its name, and every value a load takes from
     // it), else noProgram.
     int programApplying (const juce::XmlElement& element) const;
     int programOfHostState (const juce::XmlElement& element) const;
-    void followProgram (int program) noexcept;
 
     juce::StringArray syncNames;
 
+    // The current preset. Presets in different folders share names, and the list's indices
+    // move when files come and go: the file tells them apart. Hosts save and restore state on
+    // threads of their own.
     mutable juce::SpinLock presetNameLock;
     juce::String currentPresetName, currentPresetFile;
+    std::atomic<bool> presetModified { false };
+    // Hosts skip a chosen program equal to the current one; with no program current, every
+    // choice applies.
+    std::atomic<int> currentProgram { 0 };
+    // The current program changed: the message thread shows the host which it is.
+    std::atomic<bool> programChangePending { false };
 
     juce::AudioBuffer<float> meterBuffer;     // input-meter copy, allocated at prepare
     int preparedBlockSize = 0;

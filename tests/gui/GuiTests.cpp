@@ -238,7 +238,7 @@ juce::Component* newChild (juce::Component& parent, const juce::Array<juce::Comp
 
 TEST_F (GuiEditor, MenusAndBubblesReadAtLeastAsLargeAsTheHeaderAtEverySize)
 {
-    processor->setCurrentPresetName ("00 - INIT");
+    vessmor_test::nameTheSound (*processor, "00 - INIT");
     window().getPresetMenu().getLibrary().syncWithProcessor();
     for (const auto size : { BV_Plugin_Window::sizeSmall, BV_Plugin_Window::sizeDefault, BV_Plugin_Window::sizeBig })
     {

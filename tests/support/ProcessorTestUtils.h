@@ -36,6 +36,13 @@ inline std::unique_ptr<VessmorAudioProcessor> makePreparedProcessor (double samp
     return makePreparedProcessor (sampleRate, blockSize, mono ? 1 : 2, mono ? 1 : 2);
 }
 
+// Gives the processor's sound a preset name the way a preset of that name would, values as they
+// are (a host that restored such a state names the sound the same way).
+inline void nameTheSound (VessmorAudioProcessor& p, const juce::String& name)
+{
+    p.applyStateDocument (*p.createPresetDocument (name), VessmorAudioProcessor::DocumentForm::presetFile);
+}
+
 inline void setParameter (VessmorAudioProcessor& p, int index, float normalised)
 {
     p.getParameterByIndex (index)->setValueNotifyingHost (normalised);

@@ -55,12 +55,7 @@ inline juce::String renderPreset (VessmorAudioProcessor& processor, const Factor
         parameter->setValueNotifyingHost (parameter->getRange().convertTo0to1 (preset.values[i]));
     }
 
-    processor.setCurrentPresetName (preset.name);
-
-    juce::XmlElement document (brevane::state::documentTag);
-    processor.writeStateDocument (document, VessmorAudioProcessor::DocumentForm::presetFile);
-
-    return brevane::state::toPresetFileText (document);
+    return brevane::state::toPresetFileText (*processor.createPresetDocument (preset.name));
 }
 
 inline juce::String fileNameFor (const FactoryPreset& preset)

@@ -7,7 +7,7 @@
 
 using namespace vessmor_controls_test;
 
-class ControlAccessibility : public ProcessorFixture
+class ControlAccessibility : public ParameterFixture
 {
 protected:
     static juce::String valueText (juce::AccessibilityHandler& h)
@@ -19,7 +19,7 @@ protected:
 
 TEST_F (ControlAccessibility, FilmStripKnobReadsAsTheParameter)
 {
-    brevane::FilmStripKnob knob (juce::Image(), &parameter (brevane::kDepth));
+    brevane::FilmStripKnob knob (juce::Image(), &parameter (kDepth));
     knob.setRange (0.0, 1.0, 0.0);
     knob.setValue (0.5, juce::dontSendNotification);
 
@@ -31,22 +31,22 @@ TEST_F (ControlAccessibility, FilmStripKnobReadsAsTheParameter)
 
 TEST_F (ControlAccessibility, AValueSetByAssistiveTechnologyIsOneHostGesture)
 {
-    brevane::FilmStripKnob knob (juce::Image(), &parameter (brevane::kDepth));
+    brevane::FilmStripKnob knob (juce::Image(), &parameter (kDepth));
     knob.setRange (0.0, 1.0, 0.0);
-    ParameterOwner owner (parameter (brevane::kDepth));
+    ParameterOwner owner (parameter (kDepth));
     knob.addListener (&owner);
 
     auto handler = knob.createAccessibilityHandler();
     handler->getValueInterface()->setValueAsString ("30");
 
-    EXPECT_NEAR (parameter (brevane::kDepth).getValue(), 0.3f, 1e-6f);
+    EXPECT_NEAR (parameter (kDepth).getValue(), 0.3f, 1e-6f);
     EXPECT_EQ (host.events, juce::StringArray ({ "begin 3", "value 3", "end 3" }));
     knob.removeListener (&owner);
 }
 
 TEST_F (ControlAccessibility, ColourKnobReadsAsTheParameter)
 {
-    brevane::BV_ColorKnob knob (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de), &parameter (brevane::kInputGain));
+    brevane::BV_ColorKnob knob (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de), &parameter (kInputGain));
     knob.setRange (0.0, 1.0, 0.0);
     knob.setValue (0.5, juce::dontSendNotification);
 
@@ -57,14 +57,14 @@ TEST_F (ControlAccessibility, ColourKnobReadsAsTheParameter)
 
 TEST_F (ControlAccessibility, FootswitchReadsPowerOnOrOff)
 {
-    brevane::BV_ImageButton footswitch (&parameter (brevane::kPower));
+    brevane::BV_ImageButton footswitch (&parameter (kPower));
     auto handler = footswitch.createAccessibilityHandler();
     EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::button);
     EXPECT_EQ (handler->getTitle(), "Power");
 
-    parameter (brevane::kPower).setValueNotifyingHost (1.0f);
+    parameter (kPower).setValueNotifyingHost (1.0f);
     EXPECT_EQ (valueText (*handler), "On");
-    parameter (brevane::kPower).setValueNotifyingHost (0.0f);
+    parameter (kPower).setValueNotifyingHost (0.0f);
     EXPECT_EQ (valueText (*handler), "Off");
     EXPECT_NE (handler->getActions().invoke (juce::AccessibilityActionType::press), false);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "processor/VessmorAudioProcessor.h"
+#include "controls/BV_ControlMenu.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vessmor_controls_test
 {
@@ -33,15 +35,83 @@ inline const juce::ModifierKeys ctrlLeft { juce::ModifierKeys::leftButtonModifie
 inline const juce::ModifierKeys shiftLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
 
 // Records what reaches the host, in order: "begin i", "value i", "end i".
-class HostLog final : public juce::AudioProcessorListener
+struct HostLog
+{
+    juce::StringArray events;
+};
+
+// The product's parameters by host index, as the controls under test are bound to them.
+enum TestParameter { kHQ, kPower, kRate, kDepth, kSync, kSpread, kBlend, kMaxRate, kMaxDepth, kInputGain, kOutputGain, kMix, numTestParameters };
+
+// A parameter as a control sees it, with texts in the product's form ("50.0 %", "0.0 dB",
+// "On"), and the writes of the control's owner recorded as the host would hear them.
+class FakeParameter final : public brevane::BV_ParameterView
 {
 public:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.add ("value " + juce::String (index)); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.add ("begin " + juce::String (index)); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.add ("end " + juce::String (index)); }
+    FakeParameter (int hostIndex, const char* parameterName, float start, float end, const char* unit,
+                   float initialValue, HostLog& hostLog)
+        : index (hostIndex), name (parameterName), range (start, end), unitLabel (unit), value (initialValue), log (hostLog)
+    {
+    }
 
-    juce::StringArray events;
+    juce::String getParameterName() const override { return name; }
+    float getNormalisedValue() const override { return value; }
+
+    juce::String textForValue (float normalised) const override
+    {
+        if (isSwitch())
+            return normalised >= 0.5f ? "On" : "Off";
+        if (showsDivisions)
+            return "1/8";
+        const auto tenths = std::round ((double) range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)) * 10.0);
+        return juce::String (tenths == 0.0 ? 0.0 : tenths / 10.0, 1) + " " + unitLabel;
+    }
+
+    float valueForText (const juce::String& text) const override
+    {
+        if (isSwitch())
+            return text == "On" ? 1.0f : 0.0f;
+        return range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) text.getDoubleValue()));
+    }
+
+    // The owner's side, as the editor writes a parameter.
+    float getValue() const { return value; }
+    void beginChangeGesture() { log.events.add ("begin " + juce::String (index)); }
+    void endChangeGesture() { log.events.add ("end " + juce::String (index)); }
+    void setValueNotifyingHost (float newValue)
+    {
+        value = newValue;
+        log.events.add ("value " + juce::String (index));
+    }
+
+    // RATE while SYNC is on: its texts are tempo divisions, which do not read back as the value.
+    bool showsDivisions = false;
+
+private:
+    bool isSwitch() const { return juce::String (unitLabel).isEmpty(); }
+
+    const int index;
+    const juce::String name;
+    const juce::NormalisableRange<float> range;
+    const char* const unitLabel;
+    float value;
+    HostLog& log;
+};
+
+// A context menu that only counts how often its control opened it.
+class CountingMenu final : public brevane::BV_ControlMenu
+{
+public:
+    explicit CountingMenu (int& counter) : shown (counter) {}
+    void show() override { ++shown; }
+
+    static Hook hook (int& counter)
+    {
+        return [&counter] (brevane::BV_ParameterView&) { return std::make_unique<CountingMenu> (counter); };
+    }
+
+private:
+    int& shown;
 };
 
 // The owner's side of a knob as the pedal panel and the window wire it: value changes and
@@ -49,36 +119,40 @@ public:
 class ParameterOwner final : public juce::Slider::Listener
 {
 public:
-    explicit ParameterOwner (juce::AudioProcessorParameter& p) : parameter (p) {}
+    explicit ParameterOwner (FakeParameter& p) : parameter (p) {}
 
     void sliderValueChanged (juce::Slider* s) override { parameter.setValueNotifyingHost ((float) s->getValue()); }
     void sliderDragStarted (juce::Slider*) override { parameter.beginChangeGesture(); ++dragStarts; }
     void sliderDragEnded (juce::Slider*) override { parameter.endChangeGesture(); }
 
-    juce::AudioProcessorParameter& parameter;
+    FakeParameter& parameter;
     int dragStarts = 0;
 };
 
-// A processor with its real parameters and a host log attached.
-class ProcessorFixture : public ::testing::Test
+// The product's twelve parameters as fakes, at their defaults, with a host log.
+class ParameterFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    ParameterFixture()
     {
-        processor = std::make_unique<VessmorAudioProcessor>();
-        processor->addListener (&host);
+        struct Definition { const char* name; float start, end; const char* unit; float value; };
+        const Definition definitions[numTestParameters] = {
+            { "HQ", 0, 1, "", 0.0f },               { "Power", 0, 1, "", 1.0f },
+            { "Rate", 0, 100, "%", 0.5f },          { "Depth", 0, 100, "%", 0.5f },
+            { "Sync", 0, 1, "", 0.0f },             { "Spread", 0, 100, "%", 0.0f },
+            { "Blend", 0, 100, "%", 0.5f },         { "Max Rate", 50, 200, "%", 1.0f / 3.0f },
+            { "Max Depth", 50, 200, "%", 1.0f / 3.0f }, { "Input Gain", -24, 24, "dB", 0.5f },
+            { "Output Gain", -24, 24, "dB", 0.5f }, { "Mix", 0, 100, "%", 1.0f },
+        };
+        int index = 0;
+        for (const auto& d : definitions)
+            parameters.push_back (std::make_unique<FakeParameter> (index++, d.name, d.start, d.end, d.unit, d.value, host));
     }
 
-    void TearDown() override
-    {
-        processor->removeListener (&host);
-        processor.reset();
-    }
+    FakeParameter& parameter (int index) { return *parameters[(size_t) index]; }
 
-    VessmorAudioProcessor::Parameter& parameter (int index) { return *processor->getParameterByIndex (index); }
-
-    std::unique_ptr<VessmorAudioProcessor> processor;
     HostLog host;
+    std::vector<std::unique_ptr<FakeParameter>> parameters;
 };
 
 // A vertical strip of n frames, each w × h, frame k filled with grey level k.

@@ -37,13 +37,13 @@ INSTANTIATE_TEST_SUITE_P (Frames, FilmStripFrameChoice, ::testing::Values (
     FrameCase { 0.7, 1, 0 }));
 
 //==============================================================================
-class FilmStripKnobTest : public ProcessorFixture
+class FilmStripKnobTest : public ParameterFixture
 {
 protected:
     void SetUp() override
     {
-        ProcessorFixture::SetUp();
-        knob = std::make_unique<FilmStripKnob> (makeStrip (128, 4, 3), &parameter (brevane::kRate));
+        ParameterFixture::SetUp();
+        knob = std::make_unique<FilmStripKnob> (makeStrip (128, 4, 3), &parameter (kRate));
         knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob->setRange (0.0, 1.0, 0.0);
         knob->setBounds (77, 85, 140, 141);
@@ -52,7 +52,7 @@ protected:
         panel.addAndMakeVisible (*knob);
         knob->enablePopups (&panel);
         knob->setLookAndFeel (&laf);
-        ownerPtr = std::make_unique<ParameterOwner> (parameter (brevane::kRate));
+        ownerPtr = std::make_unique<ParameterOwner> (parameter (kRate));
         knob->addListener (ownerPtr.get());
     }
 
@@ -62,7 +62,7 @@ protected:
         knob->setLookAndFeel (nullptr);
         knob.reset();
         panel.setLookAndFeel (nullptr);
-        ProcessorFixture::TearDown();
+        ParameterFixture::TearDown();
     }
 
     FilmStripKnob::KnobPopupEditorComponent& field() { return *knob->getPopupEditor(); }
@@ -88,7 +88,7 @@ TEST_F (FilmStripKnobTest, FrameSizeComesFromTheStrip)
     EXPECT_EQ (knob->frameHeight, 3);
     EXPECT_EQ (knob->numFrames, 128);
 
-    FilmStripKnob noStrip ({}, &parameter (brevane::kDepth));
+    FilmStripKnob noStrip ({}, &parameter (kDepth));
     EXPECT_EQ (noStrip.frameWidth, 0);
     EXPECT_EQ (noStrip.frameHeight, 0);
 }
@@ -148,7 +148,7 @@ TEST_F (FilmStripKnobTest, DragReachesTheHostAsOneGesture)
     knob->mouseDrag (mouseAt (*knob, { 70, 20 }, leftButton, 1, { 70, 70 }));
     knob->mouseUp (mouseAt (*knob, { 70, 20 }, leftButton, 1, { 70, 70 }));
 
-    EXPECT_NEAR (parameter (brevane::kRate).getValue(), 0.7f, 1e-4f);
+    EXPECT_NEAR (parameter (kRate).getValue(), 0.7f, 1e-4f);
     ASSERT_GE (host.events.size(), 3);
     EXPECT_EQ (host.events[0], "begin 2");
     EXPECT_EQ (host.events[host.events.size() - 1], "end 2");
@@ -226,7 +226,7 @@ TEST_F (FilmStripKnobTest, ReturnAppliesTheTypedValueAsOneGesture)
 
     EXPECT_FALSE (knob->isPopupEditorShowing());
     EXPECT_NEAR (knob->getValue(), 0.75, 1e-6);
-    EXPECT_NEAR (parameter (brevane::kRate).getValue(), 0.75f, 1e-6f);
+    EXPECT_NEAR (parameter (kRate).getValue(), 0.75f, 1e-6f);
     EXPECT_EQ (host.events, juce::StringArray ({ "begin 2", "value 2", "end 2" }));
 }
 
@@ -264,7 +264,7 @@ TEST_F (FilmStripKnobTest, ReturnOnTheUntouchedTextChangesNothing)
 TEST_F (FilmStripKnobTest, ReturnOnAnUntouchedTempoDivisionKeepsTheRate)
 {
     // With SYNC on, RATE reads as a division name, which does not parse back as the value.
-    processor->parameters[brevane::kSync]->setValue (1.0f);
+    parameter (kRate).showsDivisions = true;
     knob->setValue (0.8, juce::dontSendNotification);
     openField();
     ASSERT_FALSE (field().getText().endsWith ("%"));

@@ -1,22 +1,43 @@
 #include "controls/LevelMeter.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <utility>
 
 using brevane::LevelMeter;
-using brevane::LevelMeterSource;
 
 namespace
 {
-    juce::AudioBuffer<float> constantBlock (float left, float right, int samples = 256)
+    // Levels as a meter source measures them, set by hand: a block at a level reads as that
+    // RMS and peak on the left and half of it on the right.
+    class FakeReadout final : public brevane::LevelReadout
     {
-        juce::AudioBuffer<float> b (2, samples);
-        for (int i = 0; i < samples; ++i)
+    public:
+        explicit FakeReadout (int channels) : numChannels (channels) {}
+
+        void measure (float level)
         {
-            b.setSample (0, i, (i % 2 == 0) ? left : -left);
-            b.setSample (1, i, (i % 2 == 0) ? right : -right);
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto channelLevel = c == 0 ? level : level * 0.5f;
+                rms[(size_t) c] = channelLevel;
+                peak[(size_t) c] = juce::jmax (peak[(size_t) c], channelLevel);
+            }
+            ++blocks;
         }
-        return b;
-    }
+
+        int getNumChannels() const noexcept override { return numChannels; }
+        float getRMSLevel (int channel) const noexcept override { return rms[(size_t) channel]; }
+        float takePeakSinceLastRead (int channel) noexcept override { return std::exchange (peak[(size_t) channel], 0.0f); }
+        juce::uint32 getNumBlocksMeasured() const noexcept override { return blocks; }
+
+    private:
+        const int numChannels;
+        std::array<float, maxChannels> rms {}, peak {};
+        juce::uint32 blocks = 0;
+    };
 
     float db (float gain) { return juce::Decibels::gainToDecibels (gain); }
 }
@@ -26,7 +47,6 @@ class LevelMeterBallistics : public ::testing::Test
 protected:
     void SetUp() override
     {
-        source.resize (2, 1);
         meter.setMeterSource (&source);
         meter.setSize (40, 800);
     }
@@ -35,23 +55,13 @@ protected:
     void tick (bool withBlock, float level = 0.0f)
     {
         if (withBlock)
-            source.measureBlock (constantBlock (level, level * 0.5f));
+            source.measure (level);
         meter.tick (0.05f);
     }
 
-    LevelMeterSource source;
+    FakeReadout source { 2 };
     LevelMeter meter;
 };
-
-TEST_F (LevelMeterBallistics, ShowsTheRmsAndPeakOfEachChannel)
-{
-    tick (true, 0.5f);
-    EXPECT_EQ (meter.getNumChannels(), 2);
-    EXPECT_NEAR (meter.getDisplayedRMS (0), 0.5f, 1e-5f);
-    EXPECT_NEAR (meter.getDisplayedRMS (1), 0.25f, 1e-5f);
-    EXPECT_NEAR (meter.getDisplayedPeakHold (0), 0.5f, 1e-6f);
-    EXPECT_NEAR (meter.getDisplayedPeakHold (1), 0.25f, 1e-6f);
-}
 
 TEST_F (LevelMeterBallistics, PeakHoldsThenFallsAtItsRate)
 {
@@ -78,14 +88,6 @@ TEST_F (LevelMeterBallistics, ANewHigherPeakRestartsTheHold)
 
     tick (true, 0.3f);
     EXPECT_NEAR (meter.getDisplayedPeakHold (0), 0.3f, 1e-6f);
-}
-
-TEST_F (LevelMeterBallistics, PeaksBetweenTicksAreNotMissed)
-{
-    source.measureBlock (constantBlock (0.9f, 0.9f));
-    source.measureBlock (constantBlock (0.1f, 0.1f));
-    meter.tick (0.05f);
-    EXPECT_NEAR (meter.getDisplayedPeakHold (0), 0.9f, 1e-6f);
 }
 
 TEST_F (LevelMeterBallistics, RmsFallsSmoothlyRatherThanDropping)
@@ -131,24 +133,6 @@ TEST (LevelMeterScale, MapsTheFloorAndTopToTheBarEnds)
     EXPECT_FLOAT_EQ (meter.levelToProportion (100.0f), 1.0f);
 }
 
-TEST (LevelMeterSourcePeaks, TakingThePeakResetsIt)
-{
-    LevelMeterSource source;
-    source.resize (1, 4);
-    const auto before = source.getNumBlocksMeasured();
-    juce::AudioBuffer<float> block (1, 64);
-    block.clear();
-    block.setSample (0, 10, -0.7f);
-    source.measureBlock (block);
-    block.setSample (0, 10, 0.2f);
-    source.measureBlock (block);
-
-    EXPECT_EQ (source.getNumBlocksMeasured() - before, 2u);
-    EXPECT_FLOAT_EQ (source.takePeakSinceLastRead (0), 0.7f);
-    EXPECT_FLOAT_EQ (source.takePeakSinceLastRead (0), 0.0f);
-    EXPECT_FLOAT_EQ (source.takePeakSinceLastRead (99), 0.0f);
-}
-
 TEST (LevelMeterLook, CarriesTheMeterColourIds)
 {
     brevane::LevelMeterLookAndFeel laf;
@@ -173,8 +157,7 @@ TEST (LevelMeterLook, CarriesTheMeterColourIds)
 
 TEST (LevelMeterDrawing, OnlyTheBarShowsOnTransparentBackgrounds)
 {
-    LevelMeterSource source;
-    source.resize (1, 1);
+    FakeReadout source { 1 };
     LevelMeter meter;
     brevane::LevelMeterLookAndFeel laf;
     for (auto id : { LevelMeter::lmBackgroundColour, LevelMeter::lmMeterBackgroundColour, LevelMeter::lmMeterOutlineColour })
@@ -183,11 +166,7 @@ TEST (LevelMeterDrawing, OnlyTheBarShowsOnTransparentBackgrounds)
     meter.setMeterSource (&source);
     meter.setSize (40, 800);
 
-    juce::AudioBuffer<float> block (1, 256);
-    block.clear();
-    for (int i = 0; i < 256; ++i)
-        block.setSample (0, i, i % 2 == 0 ? 0.5f : -0.5f);
-    source.measureBlock (block);
+    source.measure (0.5f);
     meter.tick (0.05f);
 
     const auto shot = meter.createComponentSnapshot (meter.getLocalBounds(), false, 1.0f);

@@ -129,11 +129,11 @@ namespace
     }
 }
 
-class ColourKnobDrawing : public ProcessorFixture {};
+class ColourKnobDrawing : public ParameterFixture {};
 
 TEST_F (ColourKnobDrawing, DiscGrowsFromTheCentreOverTheRing)
 {
-    brevane::BV_ColorKnob knob (juce::Colour (0xff102030), juce::Colour (0xfff0e9de), &parameter (brevane::kMix));
+    brevane::BV_ColorKnob knob (juce::Colour (0xff102030), juce::Colour (0xfff0e9de), &parameter (kMix));
     knob.setRange (0.0, 1.0, 0.0);
     knob.setSize (34, 34);
 

@@ -6,14 +6,14 @@
 
 using namespace vessmor_controls_test;
 
-class ColourKnobReadout : public ProcessorFixture
+class ColourKnobReadout : public ParameterFixture
 {
 protected:
     void SetUp() override
     {
-        ProcessorFixture::SetUp();
+        ParameterFixture::SetUp();
         knob = std::make_unique<brevane::BV_ColorKnob> (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de),
-                                                        &parameter (brevane::kOutputGain));
+                                                        &parameter (kOutputGain));
         knob->setRange (0.0, 1.0, 0.0);
         knob->setBounds (0, 0, 34, 34);
         knob->helpLabel = &help;
@@ -67,18 +67,17 @@ TEST_F (UnboundControls, KnobWithoutAParameterStillWorks)
     // A parameter missing from the map leaves a knob unbound; it must neither crash nor open
     // an empty menu.
     juce::Component panel;
-    brevane::FilmStripKnob knob (makeStrip (128, 4, 3), nullptr);
+    int shown = 0;
+    brevane::FilmStripKnob knob (makeStrip (128, 4, 3), nullptr, CountingMenu::hook (shown));
     knob.setRange (0.0, 1.0, 0.0);
     knob.setBounds (0, 0, 140, 141);
     panel.addAndMakeVisible (knob);
     knob.enablePopups (&panel);
     knob.contextMenuEnabled = true;
 
-    int shown = 0;
-    knob.getContextMenu()->presenter = [&shown] (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>) { ++shown; };
     knob.mouseDown (mouseAt (knob, { 70, 70 }, rightButton));
     EXPECT_EQ (shown, 0);
-    EXPECT_EQ (knob.getParameterIndex(), -1);
+    EXPECT_EQ (knob.getParameter(), nullptr);
 
     knob.setValue (0.5, juce::dontSendNotification);
     knob.mouseEnter (mouseAt (knob, { 70, 70 }));
@@ -87,12 +86,12 @@ TEST_F (UnboundControls, KnobWithoutAParameterStillWorks)
 }
 
 //==============================================================================
-class ImageButtonHelp : public ProcessorFixture {};
+class ImageButtonHelp : public ParameterFixture {};
 
 TEST_F (ImageButtonHelp, BubbleAppearsInTheParentAfterTheDelay)
 {
     juce::Component panel;
-    brevane::BV_ImageButton button (&parameter (brevane::kPower));
+    brevane::BV_ImageButton button (&parameter (kPower));
     panel.addAndMakeVisible (button);
     button.setBounds (21, 324, 100, 100);
     button.helpEnabled = true;
@@ -112,7 +111,7 @@ TEST_F (ImageButtonHelp, BubbleAppearsInTheParentAfterTheDelay)
 
 TEST_F (ImageButtonHelp, FootswitchDefaultsHaveNoBubbleAndNoMenu)
 {
-    brevane::BV_ImageButton button (&parameter (brevane::kPower));
+    brevane::BV_ImageButton button (&parameter (kPower));
     EXPECT_FALSE (button.helpEnabled);
     EXPECT_FALSE (button.contextMenuEnabled);
     button.mouseEnter (mouseAt (button, { 10, 10 }));

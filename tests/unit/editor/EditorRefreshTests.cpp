@@ -60,7 +60,7 @@ TEST_F (EditorRefresh, AutomationMovesEveryControlWithoutWritingBack)
     EXPECT_TRUE (host.begun.isEmpty());
     EXPECT_FLOAT_EQ (parameter (kRate).getValue(), 0.8f);
     EXPECT_FALSE (w.getPresetMenu().getLibrary().isModifiedMarkShown());
-    EXPECT_FALSE (processor->settings->presetModified);
+    EXPECT_FALSE (processor->isPresetModified());
 
     // Captions keep their names while nobody touches the knobs.
     EXPECT_EQ (w.getCaption (layout::stripSpread).getText(), "SPREAD");
@@ -70,7 +70,7 @@ TEST_F (EditorRefresh, FirstTickShowsThePresetAHostRestoredJustAfterCreation)
 {
     // The fixture opens the editor straight after creating the processor.
     ASSERT_TRUE (window().isReselectPending());
-    processor->setCurrentPresetName ("Host Restored");
+    vessmor_test::nameTheSound (*processor, "Host Restored");
 
     tick (*editor);
     EXPECT_FALSE (window().isReselectPending());
@@ -78,7 +78,7 @@ TEST_F (EditorRefresh, FirstTickShowsThePresetAHostRestoredJustAfterCreation)
     EXPECT_EQ (window().getPresetMenu().getLibrary().getShownText(), "Host Restored");
 
     // Only once: later name changes come through preset loads, not the refresh.
-    processor->setCurrentPresetName ("Later");
+    vessmor_test::nameTheSound (*processor, "Later");
     tick (*editor);
     EXPECT_EQ (window().getCurrentPresetName(), "Host Restored");
 }
@@ -135,7 +135,7 @@ TEST_F (EditorGestures, RandomiseMovesOnlyUnlockedRandomisableParameters)
     window().getRandom().setSeed (1234);
     juce::Random reference (1234);
     static_cast<juce::Button&> (window().getRandButton()).triggerClick();
-    ASSERT_TRUE (vessmor::test::dispatchUntil ([this] { return processor->settings->presetModified; }));
+    ASSERT_TRUE (vessmor::test::dispatchUntil ([this] { return processor->isPresetModified(); }));
 
     for (size_t i = 0; i < before.size(); ++i)
     {
@@ -148,7 +148,7 @@ TEST_F (EditorGestures, RandomiseMovesOnlyUnlockedRandomisableParameters)
     for (auto index : { kHQ, kPower, kInputGain, kOutputGain, kMix, kDepth })
         EXPECT_FLOAT_EQ (parameter (index).getValue(), before[(size_t) index]);
 
-    EXPECT_TRUE (processor->settings->presetModified);
+    EXPECT_TRUE (processor->isPresetModified());
     EXPECT_TRUE (window().getPresetMenu().getLibrary().isModifiedMarkShown());
 }
 
@@ -183,7 +183,7 @@ TEST_F (EditorGestures, SyncClickFlipsTheParameterNotTheButtonInOneGestureEach)
 
     EXPECT_EQ (host.begun, juce::Array<int> ({ (int) kSync, (int) kSync }));
     EXPECT_EQ (host.ended, juce::Array<int> ({ (int) kSync, (int) kSync }));
-    EXPECT_TRUE (processor->settings->presetModified);
+    EXPECT_TRUE (processor->isPresetModified());
     EXPECT_TRUE (window().getPresetMenu().getLibrary().isModifiedMarkShown());
 }
 
@@ -198,16 +198,16 @@ TEST_F (EditorGestures, StripKnobDragIsOneGestureAndMarksThePreset)
     EXPECT_EQ (host.begun, juce::Array<int> ({ (int) kMix }));
     EXPECT_EQ (host.ended, juce::Array<int> ({ (int) kMix }));
     EXPECT_TRUE (knob.showValue);
-    EXPECT_TRUE (processor->settings->presetModified);
+    EXPECT_TRUE (processor->isPresetModified());
 }
 
 TEST_F (EditorGestures, PedalKnobDragStartMarksThePresetButOtherMessagesDoNot)
 {
     window().actionListenerCallback ("paramUpdated");
-    EXPECT_FALSE (processor->settings->presetModified);
+    EXPECT_FALSE (processor->isPresetModified());
 
     window().actionListenerCallback (BV_VessmorUI::dragStartMessage);
-    EXPECT_TRUE (processor->settings->presetModified);
+    EXPECT_TRUE (processor->isPresetModified());
     EXPECT_TRUE (window().getPresetMenu().getLibrary().isModifiedMarkShown());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageLoop.h"
+#include "ProcessorTestUtils.h"
 #include "controls/BV_Animation.h"
 #include "controls/BV_ImageButton.h"
 #include "controls/BV_SmallControls.h"

@@ -1,7 +1,6 @@
 #include "../news/NewsTestSupport.h"
 #include "framework/BV_FrameworkFiles.h"
 #include "framework/BV_Plugin_Settings.h"
-#include "processor/StateDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +38,11 @@ protected:
                 s->customSettings.push_back ({ "writer" + juce::String (k) + "_" + juce::String (i), (double) i, i });
             settings.push_back (std::move (s));
 
-            juce::XmlElement preset (state::documentTag);
+            juce::XmlElement preset ("Vessmor_Preset");
             preset.setAttribute ("presetName", "writer " + juce::String (k));
             for (int i = 0; i < 300; ++i)
                 preset.setAttribute ("Attribute" + juce::String (i), juce::String (k * 1000 + i));
-            presetTexts.add (state::toPresetFileText (preset));
+            presetTexts.add (preset.toString (juce::XmlElement::TextFormat()));
 
             // Each writer's feed has ids of its own, so its news file tells it apart.
             juce::String feed ("[");

@@ -1,7 +1,6 @@
 #include "../news/NewsTestSupport.h"
 #include "framework/BV_FrameworkFiles.h"
 #include "framework/BV_Plugin_Settings.h"
-#include "processor/VessmorAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,33 +18,6 @@ using namespace vessmor::test;
 
 namespace
 {
-
-// Runs the check in a forked child limited to 20 s and 256 MiB more memory than it starts with:
-// a reader that waits on a FIFO or reads /dev/zero without end then fails the test, instead of
-// hanging it or filling the machine's memory. True when the check ran to the end and held.
-bool holdsInABoundedChild (const std::function<bool()>& check)
-{
-    long pages = 0;
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose (statm);
-    }
-    const rlim_t memory = (rlim_t) pages * (rlim_t) ::sysconf (_SC_PAGESIZE) + (256u << 20);
-
-    const auto child = ::fork();
-    if (child == 0)
-    {
-        ::alarm (20);
-        const rlimit limit { memory, memory };
-        ::setrlimit (RLIMIT_AS, &limit);
-        std::_Exit (check() ? 0 : 1);
-    }
-
-    int status = 0;
-    return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
-}
 
 // A well-formed document of exactly this many bytes.
 juce::String documentOfSize (size_t bytes)
@@ -131,48 +103,6 @@ TEST (OurFileText, IsDecodedAsFileDecodesIt)
         EXPECT_EQ (readFileText (file, 100), std::optional<juce::String> (file.loadFileAsString())) << bytes;
     }
     EXPECT_FALSE (readFileText (folder / "missing.xml", 100).has_value());
-}
-
-//==============================================================================
-// The product's readers, handed such files where they expect theirs.
-TEST (OurFileReaders, SettingsPresetAndNewsGiveUpAtOnceOnAFifoOrAnEndlessDevice)
-{
-    TemporaryFolder folder;
-    BV_Plugin_Settings settings { folder.root };
-    settings.initialise();
-    const auto settingsFile = settings.getSettingsFileToRead();
-    const auto newsFile = juce::File (settings.settingsPath).getChildFile ("newsfeed.xml");
-    ASSERT_TRUE (settingsFile.deleteFile());
-    ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0644), 0);
-    ASSERT_EQ (::symlink ("/dev/zero", newsFile.getFullPathName().toRawUTF8()), 0);
-
-    const auto presets = folder / "Presets";
-    presets.createDirectory();
-    ASSERT_EQ (::mkfifo (presets.getChildFile ("fifo.bvp").getFullPathName().toRawUTF8(), 0644), 0);
-    ASSERT_EQ (::symlink ("/dev/zero", presets.getChildFile ("zero.bvp").getFullPathName().toRawUTF8()), 0);
-
-    VessmorAudioProcessor processor;
-    processor.parameters[kDepth]->setValueNotifyingHost (0.25f);
-    const auto depth = processor.parameters[kDepth]->getValue();
-
-    EXPECT_TRUE (holdsInABoundedChild ([&]
-    {
-        // The settings file is then somebody else's: defaults, and left as it is.
-        BV_Plugin_Settings again { folder.root };
-        again.initialise();
-
-        const auto newsEntries = newsfeed::readNewsFile (newsFile);
-
-        processor.loadPresetFile (presets.getChildFile ("fifo.bvp").getFullPathName());
-        processor.loadPresetFile (presets.getChildFile ("zero.bvp").getFullPathName());
-
-        return again.savedWidth == 960 && newsEntries.has_value() && newsEntries->isEmpty()
-               && processor.parameters[kDepth]->getValue() == depth;
-    }));
-
-    struct stat info {};
-    ASSERT_EQ (::lstat (settingsFile.getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
 
 } // namespace

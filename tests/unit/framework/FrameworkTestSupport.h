@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vessmor::test
 {
@@ -213,6 +216,33 @@ private:
     std::deque<std::function<void()>> held;
     brevane::BV_ScopedDialogService scope;
 };
+
+// Runs the check in a forked child limited to 20 s and 256 MiB more memory than it starts with:
+// a reader that waits on a FIFO or reads /dev/zero without end then fails the test, instead of
+// hanging it or filling the machine's memory. True when the check ran to the end and held.
+inline bool holdsInABoundedChild (const std::function<bool()>& check)
+{
+    long pages = 0;
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose (statm);
+    }
+    const rlim_t memory = (rlim_t) pages * (rlim_t) ::sysconf (_SC_PAGESIZE) + (256u << 20);
+
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        ::alarm (20);
+        const rlimit limit { memory, memory };
+        ::setrlimit (RLIMIT_AS, &limit);
+        std::_Exit (check() ? 0 : 1);
+    }
+
+    int status = 0;
+    return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
 
 // The source tree this test binary was built from: found above the executable, or through
 // the CMake cache of the build folder it lives in.

@@ -1,6 +1,5 @@
-#include "FrameworkTestSupport.h"
-#include "framework/BV_PresetLibrary.h"
-#include "processor/VessmorAudioProcessor.h"
+#include "FakePresetTarget.h"
+#include "PresetLibraryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,51 +7,16 @@
 
 using brevane::BV_PresetLibrary;
 using brevane::BV_PresetMenuEntry;
-using vessmor::test::ScriptedDialogs;
-using vessmor::test::TemporaryFolder;
 using vessmor::test::writeText;
 
 namespace
 {
 
-class PresetLibrary : public ::testing::Test
+class PresetLibrary : public vessmor::test::PresetLibraryFixture<vessmor::test::FakePresetTarget>
 {
 protected:
-    void SetUp() override
-    {
-        settings.initialise();
-        presets = juce::File (settings.presetsPath);
-        presets.createDirectory();
-    }
-
-    // A preset told apart by its DEPTH; every other parameter loads at its default.
-    juce::File addPreset (const juce::String& relativeName, float depth)
-    {
-        const auto name = relativeName.fromLastOccurrenceOf ("/", false, false);
-        return writeText (presets.getChildFile (relativeName + ".bvp"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Vessmor_Preset presetName=\"" + name
-                              + "\" Depth=\"" + juce::String (depth) + "\"/>\r\n");
-    }
-
-    float depth() const { return processor.parameters[brevane::kDepth]->getValue(); }
-    void setDepth (float value) { processor.parameters[brevane::kDepth]->setValueNotifyingHost (value); }
-
-    // The editor's start: first scan, then the processor's preset selected.
-    void openEditor() { library.initialiseForEditor(); }
-
-    // The editor's start, then the user chooses a preset.
-    void openEditorAt (int index)
-    {
-        openEditor();
-        library.selectIndex (index);
-    }
-
-    TemporaryFolder folder;
-    brevane::BV_Plugin_Settings settings { folder.root };
-    VessmorAudioProcessor processor;
-    ScriptedDialogs dialogs;
-    BV_PresetLibrary library { processor, settings };
-    juce::File presets;
+    float depth() const { return target.depth; }
+    void setDepth (float value) { target.depth = value; }
 };
 
 //==============================================================================
@@ -196,12 +160,12 @@ TEST_F (PresetLibrary, StepsLoadTheirPresets)
     library.selectPrevious();
     EXPECT_EQ (library.getShownText(), "c");
     EXPECT_FLOAT_EQ (depth(), 0.3f);
-    EXPECT_EQ (processor.currentPresetIndex.load(), 2.0f);
+    EXPECT_EQ (target.listIndex, 2);
 
     library.selectNext();
     EXPECT_EQ (library.getShownText(), "a");
     EXPECT_FLOAT_EQ (depth(), 0.1f);
-    EXPECT_EQ (processor.currentPresetIndex.load(), 0.0f);
+    EXPECT_EQ (target.listIndex, 0);
 }
 
 TEST_F (PresetLibrary, StepsDoNothingWithAnEmptyList)
@@ -240,7 +204,7 @@ TEST_F (PresetLibrary, StepsBetweenNamesakesLoadEachOfThem)
     // The shown text stays "Lead", yet the other file is a different preset.
     library.selectNext();
     EXPECT_FLOAT_EQ (depth(), 0.2f);
-    EXPECT_EQ (processor.currentPresetIndex.load(), 1.0f);
+    EXPECT_EQ (target.listIndex, 1);
 }
 
 TEST_F (PresetLibrary, PopupOpenFolderRevealsTheScannedFolder)
@@ -259,25 +223,25 @@ TEST_F (PresetLibrary, ModifiedMarkFollowsGesturesSelectionAndSave)
     openEditorAt (0);
 
     library.markModified();
-    EXPECT_TRUE (settings.presetModified);
+    EXPECT_TRUE (target.modified);
     EXPECT_EQ (library.getShownText(), "a*");
 
     // Another preset loaded is not modified, also for an editor opened later.
     library.selectNext();
     EXPECT_EQ (library.getShownText(), "b");
-    EXPECT_FALSE (settings.presetModified);
-    BV_PresetLibrary reopened { processor, settings };
+    EXPECT_FALSE (target.modified);
+    BV_PresetLibrary reopened { target, settings };
     reopened.initialiseForEditor();
     EXPECT_EQ (reopened.getShownText(), "b");
 
     library.selectPrevious();
     EXPECT_EQ (library.getShownText(), "a");
-    EXPECT_FALSE (settings.presetModified);
+    EXPECT_FALSE (target.modified);
 
     library.markModified();
     dialogs.fileAnswers.push_back (presets.getChildFile ("User/b.bvp"));
     library.savePreset();
-    EXPECT_FALSE (settings.presetModified);
+    EXPECT_FALSE (target.modified);
     EXPECT_EQ (library.getShownText(), "b");
 }
 
@@ -289,7 +253,7 @@ TEST_F (PresetLibrary, ReopenedEditorShowsTheProcessorsPresetWithItsMark)
     library.markModified();
     setDepth (0.6f);
 
-    BV_PresetLibrary reopened { processor, settings };
+    BV_PresetLibrary reopened { target, settings };
     reopened.initialiseForEditor();
 
     EXPECT_EQ (reopened.getCurrentIndex(), 1);
@@ -314,12 +278,12 @@ TEST_F (PresetLibrary, SyncFindsARestoredPresetNameWithoutLoadingIt)
 {
     addPreset ("a", 0.1f);
     addPreset ("b", 0.2f);
-    processor.setCurrentPresetName ("b");
+    target.name = "b";
     setDepth (0.8f);
 
     EXPECT_EQ (library.initialiseForEditor(), "b");
     EXPECT_EQ (library.getCurrentIndex(), 1);
-    EXPECT_EQ (processor.currentPresetIndex.load(), 1.0f);
+    EXPECT_EQ (target.listIndex, 1);
     EXPECT_EQ (library.getShownText(), "b");
     EXPECT_FLOAT_EQ (depth(), 0.8f);
 }
@@ -328,7 +292,7 @@ TEST_F (PresetLibrary, SyncShowsANameThatIsNotListedAndLoadsNothing)
 {
     addPreset ("a", 0.1f);
     addPreset ("b", 0.2f);
-    processor.setCurrentPresetName ("From The Host");
+    target.name = "From The Host";
     setDepth (0.8f);
 
     library.initialiseForEditor();
@@ -344,38 +308,6 @@ TEST_F (PresetLibrary, SyncShowsANameThatIsNotListedAndLoadsNothing)
 }
 
 //==============================================================================
-TEST_F (PresetLibrary, SaveWritesThePresetFormAndSelectsIt)
-{
-    addPreset ("User/a", 0.1f);
-    addPreset ("User/c", 0.3f);
-    openEditor();
-    setDepth (0.65f);
-    library.markModified();
-
-    const auto target = presets.getChildFile ("User/b.bvp");
-    dialogs.fileAnswers.push_back (target);
-    library.savePreset();
-
-    EXPECT_EQ (dialogs.asked[0], "save: Save Preset | " + presets.getFullPathName() + " | *.bvp");
-    ASSERT_TRUE (target.existsAsFile());
-
-    const auto text = target.loadFileAsString();
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Vessmor_Preset presetName=\"b\""));
-    const auto xml = juce::parseXML (text);
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumAttributes(), 16);
-    EXPECT_FALSE (xml->hasAttribute ("isHQ"));
-    EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute ("Depth"), 0.65f);
-
-    EXPECT_EQ (processor.getCurrentPresetName(), "b");
-    EXPECT_EQ (settings.presetSaveFolder, target.getFullPathName());
-    EXPECT_EQ (library.getPresetNames(), (juce::StringArray { "a", "b", "c" }));
-    EXPECT_EQ (library.getCurrentIndex(), 1);
-    EXPECT_EQ (library.getShownText(), "b");
-    EXPECT_FALSE (settings.presetModified);
-    EXPECT_FLOAT_EQ (depth(), 0.65f);
-}
-
 TEST_F (PresetLibrary, CancelledSaveChangesNothing)
 {
     addPreset ("a", 0.1f);
@@ -385,7 +317,7 @@ TEST_F (PresetLibrary, CancelledSaveChangesNothing)
     library.savePreset();
 
     EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-    EXPECT_TRUE (settings.presetModified);
+    EXPECT_TRUE (target.modified);
     EXPECT_EQ (library.getShownText(), "a*");
 }
 
@@ -401,7 +333,7 @@ TEST_F (PresetLibrary, SaveAddsTheExtensionTheChooserLeftOff)
     EXPECT_TRUE (presets.getChildFile ("Warm v1.2.bvp").existsAsFile());
     EXPECT_EQ (library.getPresetNames(), (juce::StringArray { "Warm v1.2" }));
     EXPECT_EQ (library.getShownText(), "Warm v1.2");
-    EXPECT_EQ (processor.getCurrentPresetName(), "Warm v1.2");
+    EXPECT_EQ (target.name, "Warm v1.2");
 }
 
 // A name as long as the file system takes (255 bytes with the extension), typed with or
@@ -466,9 +398,9 @@ TEST_F (PresetLibrary, FailedSaveKeepsTheSoundItsNameAndItsMark)
     EXPECT_FALSE (presets.getChildFile ("gone").exists());
     EXPECT_TRUE (dialogs.asked[1].startsWith ("message: Save Preset | The preset could not be saved"));
     EXPECT_FLOAT_EQ (depth(), 0.65f);
-    EXPECT_TRUE (settings.presetModified);
+    EXPECT_TRUE (target.modified);
     EXPECT_EQ (library.getShownText(), "a*");
-    EXPECT_EQ (processor.getCurrentPresetName(), "a");
+    EXPECT_EQ (target.name, "a");
 }
 
 TEST_F (PresetLibrary, SaveSelectsTheSavedFileNotANamesakeElsewhere)
@@ -478,13 +410,13 @@ TEST_F (PresetLibrary, SaveSelectsTheSavedFileNotANamesakeElsewhere)
     openEditorAt (0);
     setDepth (0.65f);
 
-    const auto target = presets.getChildFile ("User/Lead.bvp");
-    target.getParentDirectory().createDirectory();
-    dialogs.fileAnswers.push_back (target);
+    const auto saved = presets.getChildFile ("User/Lead.bvp");
+    saved.getParentDirectory().createDirectory();
+    dialogs.fileAnswers.push_back (saved);
     library.savePreset();
 
-    EXPECT_EQ (library.getPresetPaths()[library.getCurrentIndex()], target.getFullPathName());
-    EXPECT_EQ (processor.getCurrentPresetFile(), target.getFullPathName());
+    EXPECT_EQ (library.getPresetPaths()[library.getCurrentIndex()], saved.getFullPathName());
+    EXPECT_EQ (target.file, saved.getFullPathName());
     EXPECT_FLOAT_EQ (depth(), 0.65f);
 }
 
@@ -532,7 +464,7 @@ TEST_P (PresetDelete, ConfirmedDeleteSelectsAndLoadsThePreviousPreset)
 
     // Selector, name and sound agree, even where the new index equals the deleted one.
     EXPECT_EQ (library.getShownText(), c.expectedName);
-    EXPECT_EQ (processor.getCurrentPresetName(), c.expectedName);
+    EXPECT_EQ (target.name, c.expectedName);
     EXPECT_FLOAT_EQ (depth(), c.expectedDepth);
 }
 
@@ -562,10 +494,9 @@ TEST_P (PresetNamesake, ReopenedEditorSelectsAndDeletesTheLoadedFile)
     openEditorAt (1);
 
     if (GetParam().restoredByTheHost)
-        processor.applyStateDocument (*juce::parseXML ("<Vessmor_Preset presetName=\"Lead\" Depth=\"0.2\"/>"),
-                                      VessmorAudioProcessor::DocumentForm::hostState);
+        target.restoreHostState ("Lead", 0.2f);
 
-    BV_PresetLibrary reopened { processor, settings };
+    BV_PresetLibrary reopened { target, settings };
     reopened.initialiseForEditor();
     EXPECT_EQ (reopened.getPresetPaths()[reopened.getCurrentIndex()], presets.getChildFile (GetParam().expectedFile).getFullPathName());
     EXPECT_FLOAT_EQ (depth(), 0.2f);
@@ -602,7 +533,7 @@ TEST_F (PresetLibrary, SelectionFollowsItsFileWhenOtherFilesComeAndGo)
     // "c" now holds the index "b" had: choosing it still loads it.
     library.handlePopupResult (2);
     EXPECT_EQ (library.getShownText(), "c");
-    EXPECT_EQ (processor.getCurrentPresetName(), "c");
+    EXPECT_EQ (target.name, "c");
     EXPECT_FLOAT_EQ (depth(), 0.3f);
 
     library.selectPrevious();
@@ -676,13 +607,13 @@ TEST_F (PresetLibrary, AnswersAfterTheLibraryIsGoneChangeNothing)
 {
     const auto a = addPreset ("a", 0.1f);
     addPreset ("b", 0.2f);
-    const auto target = presets.getChildFile ("new.bvp");
+    const auto newFile = presets.getChildFile ("new.bvp");
 
     dialogs.holdAnswers = true;
     dialogs.okAnswers = { true, true };
-    dialogs.fileAnswers.push_back (target);
+    dialogs.fileAnswers.push_back (newFile);
     {
-        BV_PresetLibrary closing { processor, settings };
+        BV_PresetLibrary closing { target, settings };
         closing.initialiseForEditor();
         closing.selectIndex (0);
         setDepth (0.7f);
@@ -695,7 +626,7 @@ TEST_F (PresetLibrary, AnswersAfterTheLibraryIsGoneChangeNothing)
     dialogs.answerHeld();
 
     EXPECT_TRUE (a.existsAsFile());
-    EXPECT_FALSE (target.exists());
+    EXPECT_FALSE (newFile.exists());
     EXPECT_FLOAT_EQ (depth(), 0.7f);
 }
 
@@ -716,7 +647,7 @@ TEST_F (PresetLibrary, ConfirmedResetReloadsThePresetAndClearsTheMark)
     dialogs.okAnswers.push_back (true);
     library.resetPreset();
     EXPECT_FLOAT_EQ (depth(), 0.2f);
-    EXPECT_FALSE (settings.presetModified);
+    EXPECT_FALSE (target.modified);
     EXPECT_EQ (library.getShownText(), "b");
     EXPECT_EQ (dialogs.asked[0], "ask: Reset Preset | Do you want to discard your changes and reload \"b\"?");
 }
@@ -724,114 +655,13 @@ TEST_F (PresetLibrary, ConfirmedResetReloadsThePresetAndClearsTheMark)
 TEST_F (PresetLibrary, ResetWithAnEmptyListDoesNothing)
 {
     openEditor();
-    settings.presetModified = true;
+    target.modified = true;
     dialogs.okAnswers.push_back (true);
 
     library.resetPreset();
 
     EXPECT_TRUE (dialogs.asked.isEmpty());
-    EXPECT_TRUE (settings.presetModified);
-}
-
-//==============================================================================
-TEST_F (PresetLibrary, RandomiseSkipsLockedAndFixedParametersAndMarksModified)
-{
-    addPreset ("a", 0.1f);
-    openEditorAt (0);
-    processor.parameters[brevane::kRate]->locked = true;
-
-    std::array<float, brevane::kNumParameters> before {};
-    for (size_t i = 0; i < before.size(); ++i)
-        before[i] = processor.parameters[i]->getValue();
-
-    juce::Random random (1234);
-    library.randomise (random);
-
-    juce::Random draws (1234);
-    for (size_t i = 0; i < before.size(); ++i)
-    {
-        const auto draw = draws.nextFloat();
-        const auto* parameter = processor.parameters[i];
-        const bool moves = brevane::parameterTable[i].randomisable && i != brevane::kRate;
-        EXPECT_FLOAT_EQ (parameter->getValue(), moves ? draw : before[i]) << parameter->getName (20);
-    }
-
-    EXPECT_TRUE (settings.presetModified);
-    EXPECT_EQ (library.getShownText(), "a*");
-}
-
-//==============================================================================
-struct BadFileCase
-{
-    const char* label;
-    const char* text;
-};
-
-class PresetBadFile : public PresetLibrary, public ::testing::WithParamInterface<BadFileCase> {};
-
-TEST_P (PresetBadFile, IsListedButLoadsNothing)
-{
-    addPreset ("a", 0.1f);
-    writeText (presets.getChildFile ("b.bvp"), GetParam().text);
-    openEditorAt (0);
-    setDepth (0.9f);
-
-    library.selectNext();
-
-    EXPECT_EQ (library.getShownText(), "b");
-    EXPECT_FLOAT_EQ (depth(), 0.9f);
-}
-
-INSTANTIATE_TEST_SUITE_P (Preset, PresetBadFile,
-                          ::testing::Values (BadFileCase { "NotXml", "Depth=0.2" },
-                                             BadFileCase { "Truncated", "<Vessmor_Preset Depth=\"0.2\"" },
-                                             BadFileCase { "OtherProduct", "<Other_Preset Depth=\"0.2\"/>" },
-                                             BadFileCase { "Empty", "" }),
-                          [] (const auto& testCase) { return std::string (testCase.param.label); });
-
-//==============================================================================
-// A new processor loads the first "00 - INIT" it finds one folder below the presets folder.
-class PresetInitial : public ::testing::Test
-{
-protected:
-    juce::File presetsFolder() const { return folder / "Brevane/Presets/Vessmor"; }
-
-    juce::File addPreset (const juce::String& relativeName, float depth)
-    {
-        return writeText (presetsFolder().getChildFile (relativeName + ".bvp"),
-                          "<Vessmor_Preset presetName=\"" + relativeName.fromLastOccurrenceOf ("/", false, false)
-                              + "\" Depth=\"" + juce::String (depth) + "\"/>");
-    }
-
-    TemporaryFolder folder;
-    vessmor::test::ScopedEnvironment dataHome { "XDG_DATA_HOME", folder.root.getFullPathName() };
-};
-
-TEST_F (PresetInitial, InitPresetInASubFolderIsLoaded)
-{
-    const auto init = addPreset ("Factory/00 - INIT", 0.8f);
-    addPreset ("Factory/01 - Other", 0.2f);
-
-    VessmorAudioProcessor processor;
-
-    EXPECT_FLOAT_EQ (processor.parameters[brevane::kDepth]->getValue(), 0.8f);
-    EXPECT_EQ (processor.settings->initPresetPath, init.getFullPathName());
-    EXPECT_EQ (processor.getCurrentPresetName(), "00 - INIT");
-    EXPECT_EQ (processor.currentPresetIndex.load(), 0.0f);
-}
-
-TEST_F (PresetInitial, WithoutAnInitPresetTheDefaultsStay)
-{
-    addPreset ("00 - INIT", 0.8f); // directly in the presets folder: not searched
-    addPreset ("Factory/01 - Other", 0.2f);
-
-    VessmorAudioProcessor processor;
-
-    EXPECT_FLOAT_EQ (processor.parameters[brevane::kDepth]->getValue(), 0.5f);
-    EXPECT_TRUE (processor.settings->initPresetPath.isEmpty());
-    EXPECT_TRUE (processor.getCurrentPresetName().isEmpty());
-    EXPECT_EQ (processor.currentPresetIndex.load(), 0.0f);
-    EXPECT_TRUE ((folder / "Brevane/Settings/Vessmor.bvs").existsAsFile());
+    EXPECT_TRUE (target.modified);
 }
 
 } // namespace

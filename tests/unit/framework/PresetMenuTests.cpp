@@ -1,7 +1,7 @@
 #include "MessageLoop.h"
+#include "FakePresetTarget.h"
 #include "FrameworkTestSupport.h"
 #include "framework/BV_PresetMenu.h"
-#include "processor/VessmorAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
         return items;
     }
 
-    float depth() const { return processor.parameters[brevane::kDepth]->getValue(); }
+    float depth() const { return target.depth; }
 
     // The editor's start, and the scan it starts, done.
     static void initialise (BV_PresetMenu& menu)
@@ -49,7 +49,7 @@ protected:
 
     TemporaryFolder folder;
     brevane::BV_Plugin_Settings settings { folder.root };
-    VessmorAudioProcessor processor;
+    vessmor::test::FakePresetTarget target;
     vessmor::test::ScriptedDialogs dialogs;
     juce::File presets;
 };
@@ -61,7 +61,7 @@ TEST_F (PresetMenu, PopupNestsFoldersAndEndsWithOpenFolder)
     addPreset ("Bass/a", 0.3f);
     presets.getChildFile ("Empty").createDirectory();
 
-    BV_PresetMenu menu (processor, settings);
+    BV_PresetMenu menu (target, settings);
     initialise (menu);
     menu.getLibrary().selectIndex (1);
 
@@ -95,7 +95,7 @@ TEST_F (PresetMenu, PopupNestsFoldersAndEndsWithOpenFolder)
 
 TEST_F (PresetMenu, EmptyFolderLeavesOnlyOpenFolder)
 {
-    BV_PresetMenu menu (processor, settings);
+    BV_PresetMenu menu (target, settings);
     initialise (menu);
 
     // JUCE drops a separator that would open the menu.
@@ -113,7 +113,7 @@ TEST_F (PresetMenu, KeysNeverChangeTheSelection)
 {
     addPreset ("a", 0.1f);
     addPreset ("b", 0.2f);
-    BV_PresetMenu menu (processor, settings);
+    BV_PresetMenu menu (target, settings);
     initialise (menu);
 
     EXPECT_FALSE (menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
@@ -124,9 +124,9 @@ TEST_F (PresetMenu, SelectionLoadsThroughTheComboBoxsAsynchronousChange)
 {
     addPreset ("a", 0.1f);
     addPreset ("b", 0.2f);
-    processor.setCurrentPresetName ("a");
+    target.name = "a";
 
-    BV_PresetMenu menu (processor, settings);
+    BV_PresetMenu menu (target, settings);
     int loads = 0;
     menu.getLibrary().onPresetLoaded = [&loads] { ++loads; };
 
@@ -142,7 +142,7 @@ TEST_F (PresetMenu, SelectionLoadsThroughTheComboBoxsAsynchronousChange)
     EXPECT_EQ (loads, 1);
 
     // The mark changes the text but reloads nothing.
-    processor.parameters[brevane::kDepth]->setValueNotifyingHost (0.7f);
+    target.depth = 0.7f;
     menu.getLibrary().markModified();
     vessmor::test::runMessageLoop (50);
     EXPECT_EQ (menu.getText(), "b*");

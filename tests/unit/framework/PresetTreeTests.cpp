@@ -1,7 +1,7 @@
 #include "MessageLoop.h"
+#include "FakePresetTarget.h"
 #include "FrameworkTestSupport.h"
 #include "framework/BV_PresetLibrary.h"
-#include "processor/VessmorAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,8 @@ protected:
     ScopedLogCapture log;
     TemporaryFolder folder;
     brevane::BV_Plugin_Settings settings { folder.root };
-    VessmorAudioProcessor processor;
-    BV_PresetLibrary library { processor, settings };
+    vessmor::test::FakePresetTarget target;
+    BV_PresetLibrary library { target, settings };
     juce::File presets;
 };
 
@@ -160,16 +160,16 @@ protected:
         return ! library.isFirstScanPending();
     }
 
-    float depth() const { return processor.parameters[brevane::kDepth]->getValue(); }
+    float depth() const { return target.depth; }
 };
 
 TEST_F (PresetScanThread, ThePresetNameShowsAtOnceAndTheListFollows)
 {
     addPreset (presets.getChildFile ("a.bvp"), 0.1f);
     addPreset (presets.getChildFile ("b.bvp"), 0.2f);
-    processor.setCurrentPresetName ("b");
-    processor.parameters[brevane::kDepth]->setValueNotifyingHost (0.8f);
-    settings.presetModified = true;
+    target.name = "b";
+    target.depth = 0.8f;
+    target.modified = true;
 
     library.startFirstScan();
 
@@ -189,7 +189,7 @@ TEST_F (PresetScanThread, ThePopupBeforeTheListComesScansForItselfAndKeepsTheCho
 {
     addPreset (presets.getChildFile ("a.bvp"), 0.1f);
     addPreset (presets.getChildFile ("b.bvp"), 0.2f);
-    processor.setCurrentPresetName ("b");
+    target.name = "b";
 
     library.startFirstScan();
     const auto entries = library.scanForPopup();
@@ -215,14 +215,14 @@ TEST_F (PresetScanThread, AnEditorClosedDuringTheScanIsNeverCalledBack)
 
     for (int i = 0; i < 20; ++i)
     {
-        BV_PresetLibrary closing { processor, settings };
+        BV_PresetLibrary closing { target, settings };
         closing.startFirstScan();
         if (i % 2 == 1)
             vessmor::test::runMessageLoop (1);
     }
 
     vessmor::test::runMessageLoop (300);
-    EXPECT_TRUE (processor.getCurrentPresetName().isEmpty());
+    EXPECT_TRUE (target.name.isEmpty());
 }
 
 TEST_F (PresetScanThread, AHugeLinkedTreeKeepsNobodyWaiting)

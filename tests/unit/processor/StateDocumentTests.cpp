@@ -93,7 +93,7 @@ TEST (StateDocument, HostStateRoundTripsEveryParameterAndTheWindowSize)
     juce::Random random (3);
     for (auto* param : source.parameters)
         param->setValueNotifyingHost (random.nextFloat());
-    source.setCurrentPresetName ("Lush & <wide>");
+    vessmor_test::nameTheSound (source, "Lush & <wide>");
     source.newCurrentWidth = 1050;
     source.newCurrentHeight = 810;
 
@@ -309,11 +309,8 @@ TEST (StateDocument, PresetFilesLoadOnlyWithTheRightTag)
 
     VessmorAudioProcessor writer;
     writer.parameters[kSpread]->setValueNotifyingHost (0.75f);
-    writer.setCurrentPresetName ("Wide");
-    juce::XmlElement e (state::documentTag);
-    writer.writeStateDocument (e, VessmorAudioProcessor::DocumentForm::presetFile);
     const auto good = dir.getChildFile ("Wide.bvp");
-    ASSERT_TRUE (good.replaceWithText (state::toPresetFileText (e)));
+    ASSERT_TRUE (good.replaceWithText (state::toPresetFileText (*writer.createPresetDocument ("Wide"))));
 
     const auto foreign = dir.getChildFile ("Foreign.bvp");
     foreign.replaceWithText ("<?xml version=\"1.0\"?>\r\n<Other_Preset Spread=\"0.1\"/>");

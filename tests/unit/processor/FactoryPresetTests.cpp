@@ -1,4 +1,4 @@
-#include "FrameworkTestSupport.h"
+#include "../framework/FrameworkTestSupport.h"
 #include "framework/BV_FrameworkFiles.h"
 #include "framework/BV_Plugin_Settings.h"
 #include "../../../tools/presets/FactoryPresetBank.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/LevelReadout.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -12,10 +14,9 @@ namespace brevane
 // Level source for one meter: the audio thread feeds whole blocks, the editor's meters read
 // RMS (over a window of recent blocks) and a decaying peak-hold value. Readers only touch
 // atomics, so metering never blocks the audio thread.
-class LevelMeterSource
+class LevelMeterSource final : public LevelReadout
 {
 public:
-    static constexpr int maxChannels = 8;
     static constexpr int maxWindowBlocks = 4096;
     static constexpr juce::uint32 peakHoldMs = 1500;
     static constexpr float peakDecayDbPerSecond = 24.0f;
@@ -25,15 +26,15 @@ public:
 
     void measureBlock (const juce::AudioBuffer<float>& buffer) noexcept;
 
-    int getNumChannels() const noexcept { return numChannels.load (std::memory_order_relaxed); }
-    float getRMSLevel (int channel) const noexcept;
+    int getNumChannels() const noexcept override { return numChannels.load (std::memory_order_relaxed); }
+    float getRMSLevel (int channel) const noexcept override;
     float getPeakLevel (int channel) const noexcept;
     float getPeakHoldLevel (int channel) const noexcept;
 
     // For a meter that keeps its own ballistics: the highest block peak since the previous
     // call (0 when no block came in), and a count of measured blocks to tell fresh from stale.
-    float takePeakSinceLastRead (int channel) noexcept;
-    juce::uint32 getNumBlocksMeasured() const noexcept { return blocksMeasured.load (std::memory_order_acquire); }
+    float takePeakSinceLastRead (int channel) noexcept override;
+    juce::uint32 getNumBlocksMeasured() const noexcept override { return blocksMeasured.load (std::memory_order_acquire); }
 
 private:
     struct Channel

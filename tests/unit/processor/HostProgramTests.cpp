@@ -1,7 +1,7 @@
 // The program a host shows is the sound last applied, by whatever route: a factory program
 // gives its index, anything else leaves none current, so that choosing any program applies it.
 
-#include "FrameworkTestSupport.h"
+#include "../framework/FrameworkTestSupport.h"
 #include "MessageLoop.h"
 #include "framework/BV_PresetLibrary.h"
 #include "processor/StateDocument.h"

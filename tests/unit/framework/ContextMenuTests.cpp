@@ -1,4 +1,4 @@
-#include "ControlsTestSupport.h"
+#include "../controls/ControlsTestSupport.h"
 
 #include "controls/BV_ImageButton.h"
 #include "controls/BV_SmallControls.h"
@@ -30,12 +30,20 @@ namespace
         return lines;
     }
 
+    // The lock menu the editor's hook gives a control.
+    template <typename Control>
+    BV_ControlContextualMenu& lockMenuOf (Control& control)
+    {
+        return dynamic_cast<BV_ControlContextualMenu&> (*control.getContextMenu());
+    }
+
     // Answers for the user: records each menu shown and keeps its result callback.
     struct MenuRecorder
     {
-        void attachTo (BV_ControlContextualMenu& menu)
+        template <typename Control>
+        void attachTo (Control& control)
         {
-            menu.presenter = [this] (const juce::PopupMenu& m, const juce::PopupMenu::Options& options, std::function<void (int)> done)
+            lockMenuOf (control).presenter = [this] (const juce::PopupMenu& m, const juce::PopupMenu::Options& options, std::function<void (int)> done)
             {
                 shown.push_back (linesOf (m));
                 target = options.getTargetComponent();
@@ -49,19 +57,19 @@ namespace
     };
 }
 
-class ContextMenuTest : public ProcessorFixture
+class ContextMenuTest : public ParameterFixture
 {
 protected:
     void SetUp() override
     {
-        ProcessorFixture::SetUp();
-        knob = std::make_unique<brevane::FilmStripKnob> (makeStrip (128, 4, 3), &parameter (brevane::kRate));
+        ParameterFixture::SetUp();
+        knob = std::make_unique<brevane::FilmStripKnob> (makeStrip (128, 4, 3), &parameter (kRate), BV_ControlContextualMenu::create);
         knob->setRange (0.0, 1.0, 0.0);
         knob->setBounds (0, 0, 140, 141);
         knob->contextMenuEnabled = true;
-        ownerPtr = std::make_unique<ParameterOwner> (parameter (brevane::kRate));
+        ownerPtr = std::make_unique<ParameterOwner> (parameter (kRate));
         knob->addListener (ownerPtr.get());
-        recorder.attachTo (*knob->getContextMenu());
+        recorder.attachTo (*knob);
     }
 
     void TearDown() override
@@ -69,7 +77,7 @@ protected:
         if (knob != nullptr)
             knob->removeListener (ownerPtr.get());
         knob.reset();
-        ProcessorFixture::TearDown();
+        ParameterFixture::TearDown();
     }
 
     std::unique_ptr<brevane::FilmStripKnob> knob;
@@ -80,17 +88,17 @@ protected:
 
 TEST_F (ContextMenuTest, IsAnInvisibleChildNamedContextMenu)
 {
-    auto* menu = knob->getContextMenu();
+    auto* menu = &lockMenuOf (*knob);
     EXPECT_EQ (menu->getParentComponent(), knob.get());
     EXPECT_EQ (menu->getName(), "contextMenu");
     EXPECT_TRUE (menu->isVisible());
     EXPECT_TRUE (menu->getBounds().isEmpty());
-    EXPECT_EQ (menu->getParameter(), &parameter (brevane::kRate));
+    EXPECT_EQ (menu->getParameter(), &parameter (kRate));
 }
 
 TEST_F (ContextMenuTest, ListsTheParameterThenLockAndUnlockAll)
 {
-    const auto lines = linesOf (knob->getContextMenu()->buildMenu());
+    const auto lines = linesOf (lockMenuOf (*knob).buildMenu());
     ASSERT_EQ (lines.size(), 4u);
     EXPECT_TRUE (lines[0].header);
     EXPECT_EQ (lines[0].text, "Parameter: Rate");
@@ -144,31 +152,31 @@ TEST_F (ContextMenuTest, LockTogglesAndShowsAsATick)
 {
     knob->mouseDown (mouseAt (*knob, { 70, 70 }, rightButton));
     recorder.callback (BV_ControlContextualMenu::lockItemId);
-    EXPECT_TRUE (parameter (brevane::kRate).locked.load());
+    EXPECT_TRUE (parameter (kRate).locked.load());
 
     knob->mouseDown (mouseAt (*knob, { 70, 70 }, rightButton));
     ASSERT_EQ (recorder.shown.size(), 2u);
     EXPECT_TRUE (recorder.shown[1][2].ticked);
 
     recorder.callback (BV_ControlContextualMenu::lockItemId);
-    EXPECT_FALSE (parameter (brevane::kRate).locked.load());
+    EXPECT_FALSE (parameter (kRate).locked.load());
 }
 
 TEST_F (ContextMenuTest, DismissingChangesNothing)
 {
     knob->mouseDown (mouseAt (*knob, { 70, 70 }, rightButton));
     recorder.callback (0);
-    EXPECT_FALSE (parameter (brevane::kRate).locked.load());
-    EXPECT_FALSE (parameter (brevane::kRate).unlockAllRequest.load());
+    EXPECT_FALSE (parameter (kRate).locked.load());
+    EXPECT_FALSE (parameter (kRate).unlockAllRequest.load());
 }
 
 TEST_F (ContextMenuTest, UnlockAllOnlyRaisesTheRequest)
 {
-    parameter (brevane::kDepth).locked = true;
+    parameter (kDepth).locked = true;
     knob->mouseDown (mouseAt (*knob, { 70, 70 }, rightButton));
     recorder.callback (BV_ControlContextualMenu::unlockAllItemId);
-    EXPECT_TRUE (parameter (brevane::kRate).unlockAllRequest.load());
-    EXPECT_TRUE (parameter (brevane::kDepth).locked.load());
+    EXPECT_TRUE (parameter (kRate).unlockAllRequest.load());
+    EXPECT_TRUE (parameter (kDepth).locked.load());
 }
 
 TEST_F (ContextMenuTest, AResultAfterTheControlIsGoneIsDropped)
@@ -178,56 +186,57 @@ TEST_F (ContextMenuTest, AResultAfterTheControlIsGoneIsDropped)
     knob->removeListener (ownerPtr.get());
     knob.reset();
     callback (BV_ControlContextualMenu::lockItemId);
-    EXPECT_FALSE (parameter (brevane::kRate).locked.load());
+    EXPECT_FALSE (parameter (kRate).locked.load());
 }
 
 //==============================================================================
-class UnlockAllSweep : public ProcessorFixture
+class UnlockAllSweep : public ParameterFixture
 {
 protected:
-    std::vector<BV_FloatParameterBase*> all()
+    std::vector<brevane::BV_ParameterView*> all()
     {
-        std::vector<BV_FloatParameterBase*> list;
-        for (auto* p : processor->parameters)
-            list.push_back (p);
+        std::vector<brevane::BV_ParameterView*> list;
+        for (auto& p : parameters)
+            list.push_back (p.get());
         return list;
     }
 };
 
 TEST_F (UnlockAllSweep, ARequestOnAnyParameterClearsEveryLockAndRequest)
 {
-    for (auto index : { brevane::kRate, brevane::kMix, brevane::kHQ })
+    for (auto index : { kRate, kMix, kHQ })
         parameter (index).locked = true;
-    parameter (brevane::kBlend).unlockAllRequest = true;
+    parameter (kBlend).unlockAllRequest = true;
 
     EXPECT_TRUE (BV_ControlContextualMenu::applyUnlockAllRequests (all()));
     for (auto* p : all())
     {
-        EXPECT_FALSE (p->locked.load()) << p->getName (100);
-        EXPECT_FALSE (p->unlockAllRequest.load()) << p->getName (100);
+        EXPECT_FALSE (p->locked.load()) << p->getParameterName();
+        EXPECT_FALSE (p->unlockAllRequest.load()) << p->getParameterName();
     }
 }
 
 TEST_F (UnlockAllSweep, WithoutARequestLocksStay)
 {
-    parameter (brevane::kRate).locked = true;
+    parameter (kRate).locked = true;
     EXPECT_FALSE (BV_ControlContextualMenu::applyUnlockAllRequests (all()));
-    EXPECT_TRUE (parameter (brevane::kRate).locked.load());
+    EXPECT_TRUE (parameter (kRate).locked.load());
 }
 
 //==============================================================================
-class SmallControlMenus : public ProcessorFixture {};
+class SmallControlMenus : public ParameterFixture {};
 
 TEST_F (SmallControlMenus, ColourKnobOpensOnlyOnTheRightButton)
 {
-    brevane::BV_ColorKnob knob (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de), &parameter (brevane::kMix));
+    brevane::BV_ColorKnob knob (juce::Colour (0xccaba69e), juce::Colour (0xfff0e9de), &parameter (kMix),
+                                BV_ControlContextualMenu::create);
     knob.setRange (0.0, 1.0, 0.0);
     knob.setBounds (0, 0, 34, 34);
     knob.contextMenuEnabled = true;
-    ParameterOwner owner (parameter (brevane::kMix));
+    ParameterOwner owner (parameter (kMix));
     knob.addListener (&owner);
     MenuRecorder recorder;
-    recorder.attachTo (*knob.getContextMenu());
+    recorder.attachTo (knob);
 
     EXPECT_EQ (knob.getContextMenu()->getName(), "contextMenu");
 
@@ -244,10 +253,10 @@ TEST_F (SmallControlMenus, ColourKnobOpensOnlyOnTheRightButton)
 
 TEST_F (SmallControlMenus, FootswitchWithTheMenuOffNeverShowsIt)
 {
-    brevane::BV_ImageButton footswitch (&parameter (brevane::kPower));
+    brevane::BV_ImageButton footswitch (&parameter (kPower), BV_ControlContextualMenu::create);
     footswitch.setBounds (0, 0, 48, 58);
     MenuRecorder recorder;
-    recorder.attachTo (*footswitch.getContextMenu());
+    recorder.attachTo (footswitch);
 
     footswitch.mouseDown (mouseAt (footswitch, { 10, 10 }, rightButton));
     footswitch.mouseUp (mouseAt (footswitch, { 10, 10 }, rightButton));
