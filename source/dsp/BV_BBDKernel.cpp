@@ -503,38 +503,44 @@ HWY_ATTR void sweepAndCorner (BBDKernelView& v, ChannelScratch& s, int hostFrame
 
 
 // The dither of both lanes for `count` engine frames: two draws of each lane's generator per
-// frame, 2 (a + b) / levels. The generators step one after the other (the two lanes' side by
-// side); turning their states into floats and pairs runs across frames. A mono channel's two
-// lanes share its generator: the right lane copies the left.
+// frame, 2 (a + b) / levels. The generators step in scalar code; turning their states into
+// floats and pairs runs across frames. A mono channel's two lanes share its generator: the
+// right lane copies the left.
 HWY_ATTR void drawDither (const std::array<BBDKernelView*, 2>& views, int channels, FrameScratch& f, int count) noexcept
 {
-    // Per frame: left a, left b, right a, right b.
+    // Per frame: left a, left b, right a, right b. Each generator's a and b draws run as two
+    // chains, each stepping two draws at once, so the multiplies of up to four chains overlap
+    // instead of each waiting for the one before.
     std::uint32_t* const bits = f.ditherBits;
-    std::int64_t seeds[2] = { views[0]->ditherRandom.getSeed(), views[1]->ditherRandom.getSeed() };
-    const auto step = [] (std::int64_t& seed) {
-        seed = (std::int64_t) ((((std::uint64_t) seed) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
-        return (std::uint32_t) (seed >> 16);
-    };
+    constexpr std::uint64_t multiplier = 0x5deece66dULL, increment = 11, mask = 0xffffffffffffULL;
+    constexpr std::uint64_t multiplier2 = (multiplier * multiplier) & mask, increment2 = (increment * (multiplier + 1)) & mask;
+    const auto step = [] (std::uint64_t seed) { return (seed * multiplier + increment) & mask; };
+    const auto step2 = [] (std::uint64_t seed) { return (seed * multiplier2 + increment2) & mask; };
+    const auto draw = [] (std::uint64_t seed) { return (std::uint32_t) (seed >> 16); };
+
+    if (count <= 0)
+        return;
+    // A mono channel's right lane copies the left.
+    const auto leftSeed = (std::uint64_t) views[0]->ditherRandom.getSeed();
+    const auto rightSeed = channels == 2 ? (std::uint64_t) views[1]->ditherRandom.getSeed() : leftSeed;
+    std::uint64_t leftA = step (leftSeed), rightA = step (rightSeed);
+    std::uint64_t leftB = step (leftA), rightB = step (rightA);
+    for (int e = 0;;)
+    {
+        bits[4 * e] = draw (leftA);
+        bits[4 * e + 1] = draw (leftB);
+        bits[4 * e + 2] = draw (rightA);
+        bits[4 * e + 3] = draw (rightB);
+        if (++e == count)
+            break;
+        leftA = step2 (leftA);
+        leftB = step2 (leftB);
+        rightA = step2 (rightA);
+        rightB = step2 (rightB);
+    }
+    views[0]->ditherRandom.setSeed ((std::int64_t) leftB);
     if (channels == 2)
-    {
-        for (int e = 0; e < count; ++e)
-        {
-            bits[4 * e] = step (seeds[0]);
-            bits[4 * e + 2] = step (seeds[1]);
-            bits[4 * e + 1] = step (seeds[0]);
-            bits[4 * e + 3] = step (seeds[1]);
-        }
-        views[1]->ditherRandom.setSeed (seeds[1]);
-    }
-    else
-    {
-        for (int e = 0; e < count; ++e)
-        {
-            bits[4 * e] = bits[4 * e + 2] = step (seeds[0]);
-            bits[4 * e + 1] = bits[4 * e + 3] = step (seeds[0]);
-        }
-    }
-    views[0]->ditherRandom.setSeed (seeds[0]);
+        views[1]->ditherRandom.setSeed ((std::int64_t) rightB);
 
     // BV_Random::nextFloat: the 32 bits as a float (their high and low halves, exact, added
     // with the one rounding of the direct conversion), times 2^-32, held below 1.
