@@ -140,6 +140,7 @@ namespace kernel
         double designed[chunkFrames + spareFrames]; // the anti-alias sections' frequency
         double tangents[chunkFrames + spareFrames]; // corner argument, then its tangent
         float delayTargets[chunkFrames + spareFrames];
+        float glidedDelays[chunkFrames + spareFrames]; // oversampled: the delay at each host frame's end
     };
 
     // A pair of values per engine frame, left then right, as the pipeline reads them.
@@ -571,90 +572,106 @@ HWY_ATTR void drawDither (const std::array<BBDKernelView*, 2>& views, int channe
     }
 }
 
-// Engine-rate values of one channel: the delay glide, the blend, the tangents (interpolated
-// between host frames when oversampled), written into lane `lane` of the pairs.
+// Engine-rate values of one channel at the host rate: the delay glide, the blend and the
+// tangents, written into lane `lane` of the pairs.
 HWY_ATTR void engineRateValues (BBDKernelView& v, const ChannelScratch& s, FrameScratch& f, int lane, int hostFrames) noexcept
 {
-    auto& c = v.channel;
-    const int os = v.oversampling;
-    BV_Smoother delay = c.delaySmoother;
-
-    if (os == 1)
+    BV_Smoother delay = v.channel.delaySmoother;
+    for (int n = 0; n < hostFrames; ++n)
     {
+        delay.target = s.delayTargets[n];
+        f.delays[2 * n + lane] = delay.step();
+        f.wetShares[2 * n + lane] = s.wetShares[n];
+        f.tangentPair (n)[lane] = s.tangents[n];
+    }
+    v.channel.delaySmoother = delay;
+}
+
+// Engine-rate values of both lanes when oversampled. The delay glides once a host frame, aimed
+// where it stands for the frame's last engine sample; the frame's engine samples lie on straight
+// lines from the previous frame's values. A mono channel's right lane copies the left.
+HWY_ATTR void oversampledEngineValues (const std::array<BBDKernelView*, 2>& views, ChannelScratch (&scratch)[2],
+                                       FrameScratch& f, int channels, int hostFrames) noexcept
+{
+    if (hostFrames <= 0)
+        return;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& v = *views[(size_t) c];
+        auto& s = scratch[c];
+        BV_Smoother delay = v.channel.delaySmoother;
+        if (! v.hasPreviousStep)
+        {
+            v.previousSweep = s.sweeps[0];
+            v.previousTangent = s.tangents[0];
+            v.previousWetShare = s.wetShares[0];
+            v.previousDelay = delay.state;
+            v.hasPreviousStep = true;
+        }
+
+        const float aim = BV_BBDChannel::delayGlideAim (v.oversampling);
+        const float stagesF = (float) v.stages;
+        float sweep0 = v.previousSweep;
         for (int n = 0; n < hostFrames; ++n)
         {
-            delay.target = s.delayTargets[n];
-            f.delays[2 * n + lane] = delay.step();
-            f.wetShares[2 * n + lane] = s.wetShares[n];
-            f.tangentPair (n)[lane] = s.tangents[n];
+            const float aimedSweep = (1.0f - aim) * sweep0 + aim * s.sweeps[n];
+            delay.target = (float) ((double) std::max (0.1f, stagesF / (aimedSweep * v.clockFactor)) * v.sampleRate * 0.001);
+            s.glidedDelays[n] = delay.step();
+            sweep0 = s.sweeps[n];
         }
-        c.delaySmoother = delay;
-        return;
+        v.previousSweep = sweep0;
+        v.channel.delaySmoother = delay;
     }
 
-    if (! v.hasPreviousStep && hostFrames > 0)
-    {
-        v.previousSweep = s.sweeps[0];
-        v.previousTangent = s.tangents[0];
-        v.previousWetShare = s.wetShares[0];
-        v.previousDelay = delay.state;
-        v.hasPreviousStep = true;
-    }
-
-    // The delay glides once a host frame, aimed where it stands for the frame's last engine
-    // sample; the frame's engine samples lie on straight lines from the previous frame's values.
-    const float aim = BV_BBDChannel::delayGlideAim (os);
-    const float stagesF = (float) v.stages;
-    float sweep0 = v.previousSweep, share0 = v.previousWetShare, delay0 = v.previousDelay;
-    double tangent0 = v.previousTangent;
-    const auto glide = [&] (int n) {
-        const float aimedSweep = (1.0f - aim) * sweep0 + aim * s.sweeps[n];
-        delay.target = (float) ((double) std::max (0.1f, stagesF / (aimedSweep * v.clockFactor)) * v.sampleRate * 0.001);
-        return delay.step();
-    };
-
-    // The four engine frames of a host frame side by side.
+    // The four engine frames of a host frame, left and right side by side: frames 0 and 1 in
+    // one vector, 2 and 3 in the next; the tangents a frame at a time.
+    static_assert (BV_BBDChannel::maxOversampling == 4);
     const hn::FixedTag<float, 4> d4;
     const hn::FixedTag<double, 2> d2;
-    const hn::Half<decltype (d4)> dh;
-    static_assert (BV_BBDChannel::maxOversampling == 4);
-    alignas (16) static constexpr float weights[4] = { 0.25f, 0.5f, 0.75f, 1.0f }; // (j + 1) / 4
-    const auto w = hn::Load (d4, weights);
-    const auto wayBack = hn::Sub (hn::Set (d4, 1.0f), w);
-    const auto wLow = hn::PromoteTo (d2, hn::LowerHalf (dh, w)), wHigh = hn::PromoteTo (d2, hn::UpperHalf (dh, w));
-    const auto oneD = hn::Set (d2, 1.0);
-    const auto lerp = [&] (float a, float b) HWY_ATTR { return hn::Add (hn::Mul (wayBack, hn::Set (d4, a)), hn::Mul (w, hn::Set (d4, b))); };
-    const auto lerpD = [&] (hn::Vec<decltype (d2)> wd, double a, double b) HWY_ATTR {
-        return hn::Add (hn::Mul (hn::Sub (oneD, wd), hn::Set (d2, a)), hn::Mul (wd, hn::Set (d2, b)));
-    };
+    alignas (16) static constexpr float firstWeights[4] = { 0.25f, 0.25f, 0.5f, 0.5f }; // (j + 1) / 4
+    alignas (16) static constexpr float secondWeights[4] = { 0.75f, 0.75f, 1.0f, 1.0f };
+    const auto w01 = hn::Load (d4, firstWeights), w23 = hn::Load (d4, secondWeights);
+    const auto back01 = hn::Sub (hn::Set (d4, 1.0f), w01), back23 = hn::Sub (hn::Set (d4, 1.0f), w23);
+    const auto pair = [&] (float l, float r) HWY_ATTR { return hn::InterleaveLower (d4, hn::Set (d4, l), hn::Set (d4, r)); };
+
+    const auto& left = *views[0];
+    const auto& right = *views[(size_t) channels - 1];
+    const auto& ls = scratch[0];
+    const auto& rs = scratch[channels - 1];
+    auto delay0 = pair (left.previousDelay, right.previousDelay);
+    auto share0 = pair (left.previousWetShare, right.previousWetShare);
+    auto tangent0 = hn::InterleaveLower (d2, hn::Set (d2, left.previousTangent), hn::Set (d2, right.previousTangent));
 
     for (int n = 0; n < hostFrames; ++n)
     {
-        const float delay1 = glide (n);
-        alignas (16) float delays[4], shares[4];
-        alignas (16) double tangents[4];
-        hn::Store (lerp (delay0, delay1), d4, delays);
-        hn::Store (lerp (share0, s.wetShares[n]), d4, shares);
-        hn::Store (lerpD (wLow, tangent0, s.tangents[n]), d2, tangents);
-        hn::Store (lerpD (wHigh, tangent0, s.tangents[n]), d2, tangents + 2);
+        const auto delay1 = pair (ls.glidedDelays[n], rs.glidedDelays[n]);
+        const auto share1 = pair (ls.wetShares[n], rs.wetShares[n]);
+        const auto tangent1 = hn::InterleaveLower (d2, hn::Set (d2, ls.tangents[n]), hn::Set (d2, rs.tangents[n]));
+        float* const delays = f.delays + 8 * n;
+        float* const shares = f.wetShares + 8 * n;
+        hn::StoreU (hn::Add (hn::Mul (back01, delay0), hn::Mul (w01, delay1)), d4, delays);
+        hn::StoreU (hn::Add (hn::Mul (back23, delay0), hn::Mul (w23, delay1)), d4, delays + 4);
+        hn::StoreU (hn::Add (hn::Mul (back01, share0), hn::Mul (w01, share1)), d4, shares);
+        hn::StoreU (hn::Add (hn::Mul (back23, share0), hn::Mul (w23, share1)), d4, shares + 4);
         for (int j = 0; j < 4; ++j)
         {
-            const int e = 4 * n + j;
-            f.delays[2 * e + lane] = delays[j];
-            f.wetShares[2 * e + lane] = shares[j];
-            f.tangentPair (e)[lane] = tangents[j];
+            const auto w = hn::Set (d2, 0.25 * (j + 1));
+            hn::StoreU (hn::Add (hn::Mul (hn::Sub (hn::Set (d2, 1.0), w), tangent0), hn::Mul (w, tangent1)), d2, f.tangentPair (4 * n + j));
         }
-        sweep0 = s.sweeps[n];
-        share0 = s.wetShares[n];
-        tangent0 = s.tangents[n];
         delay0 = delay1;
+        share0 = share1;
+        tangent0 = tangent1;
     }
 
-    v.previousSweep = sweep0;
-    v.previousWetShare = share0;
-    v.previousTangent = tangent0;
-    v.previousDelay = delay0;
-    c.delaySmoother = delay;
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& v = *views[(size_t) c];
+        const auto& s = scratch[c];
+        v.previousWetShare = s.wetShares[hostFrames - 1];
+        v.previousTangent = s.tangents[hostFrames - 1];
+        v.previousDelay = s.glidedDelays[hostFrames - 1];
+    }
 }
 
 //==============================================================================
@@ -1141,22 +1158,25 @@ HWY_ATTR void ProcessBlockImpl (BV_BBDChannel& left, BV_BBDChannel* right, float
         if (passes == (int) BV_BBDChannel::Passes::modulationAndTangents)
             continue;
 
+        if (os == 1)
+            for (int c = 0; c < channels; ++c)
+                engineRateValues (*views[(size_t) c], scratch[c], frameScratch, c, hostFrames);
+        else
+            oversampledEngineValues (views, scratch, frameScratch, channels, hostFrames);
         for (int c = 0; c < channels; ++c)
-        {
-            engineRateValues (*views[(size_t) c], scratch[c], frameScratch, c, hostFrames);
             if (hostFrames > 0)
                 lastTangent[c] = scratch[c].tangents[hostFrames - 1];
-        }
         drawDither (views, channels, frameScratch, frames);
         if (channels == 1)
         {
-            for (int e = 0; e < frames; ++e)
-            {
-                frameScratch.delays[2 * e + 1] = frameScratch.delays[2 * e];
-                frameScratch.wetShares[2 * e + 1] = frameScratch.wetShares[2 * e];
-                frameScratch.tangentPair (e)[1] = frameScratch.tangentPair (e)[0];
-            }
             lastTangent[1] = lastTangent[0];
+            if (os == 1)
+                for (int e = 0; e < frames; ++e)
+                {
+                    frameScratch.delays[2 * e + 1] = frameScratch.delays[2 * e];
+                    frameScratch.wetShares[2 * e + 1] = frameScratch.wetShares[2 * e];
+                    frameScratch.tangentPair (e)[1] = frameScratch.tangentPair (e)[0];
+                }
         }
 
         float* io[2] = { leftData + start, rightIo + start };
