@@ -350,24 +350,9 @@ INSTANTIATE_TEST_SUITE_P (Rates, BBDFastPath,
                                              Case { 96000.0, 4, 44100.0, 1, false, "SwitchFromOversampledWithoutFlushing" }),
                           [] (const ::testing::TestParamInfo<Case>& p) { return std::string (p.param.name); });
 
-namespace
-{
-    // Runs `body` once per SIMD target, limited to it.
-    template <typename Body>
-    void onEveryTarget (Body&& body)
-    {
-        for (const auto target : dsp::runnableSimdTargets())
-        {
-            const dsp::ScopedSimdTarget limit (target);
-            SCOPED_TRACE (dsp::simdTargetName (target));
-            body();
-        }
-    }
-} // namespace
-
 TEST (BBDFastPathEdges, EmptyBlocksAndUnpreparedChannelsChangeNothing)
 {
-    onEveryTarget ([] {
+    dsp_test::onEveryTarget ([] {
         BV_BBDChannel a, b;
         float l = 0.25f, r = -0.25f;
         BV_BBDChannel::processStereo (a, b, &l, &r, 1, 1.0f, 1.0f);
@@ -400,7 +385,7 @@ TEST (BBDFastPathEdges, OtherChipRulesMatchToo)
     const dsp_test::ScopedFlushDenormals flush;
     const auto programme = makeProgramme (44100.0, 1.0, 5);
 
-    onEveryTarget ([&] {
+    dsp_test::onEveryTarget ([&] {
         for (const auto& c : cases)
         {
             BV_BBDChannel refL, refR, fastL, fastR;
@@ -447,7 +432,7 @@ TEST (BBDFastPathEdges, OscillatorPhasesOffTheTableReadAsTheReferenceDoes)
     // A phase outside the table (negative, or past its end) is wrapped per read.
     const auto programme = makeProgramme (48000.0, 0.05, 9);
 
-    onEveryTarget ([&] {
+    dsp_test::onEveryTarget ([&] {
         BV_BBDChannel refL, refR, fastL, fastR;
         for (auto* ch : { &refL, &refR, &fastL, &fastR })
         {

@@ -37,16 +37,13 @@ namespace
     template <typename Body>
     void onEveryTargetAndLength (Body&& body)
     {
-        for (const auto target : dsp::runnableSimdTargets())
-        {
-            const dsp::ScopedSimdTarget limit (target);
-            SCOPED_TRACE (dsp::simdTargetName (target));
+        dsp_test::onEveryTarget ([&] {
             for (const int n : { 0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 64, 65, 257 })
             {
                 SCOPED_TRACE (n);
                 body (n);
             }
-        }
+        });
     }
 } // namespace
 

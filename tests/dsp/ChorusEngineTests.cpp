@@ -48,24 +48,13 @@ namespace
         c.rate = 0.7f;
         return c;
     }
-
-    template <typename Body>
-    void onEveryTarget (Body&& body)
-    {
-        for (const auto target : dsp::runnableSimdTargets())
-        {
-            const dsp::ScopedSimdTarget limit (target);
-            SCOPED_TRACE (dsp::simdTargetName (target));
-            body();
-        }
-    }
 } // namespace
 
 TEST (ChorusEngine, SwitchedOffThePedalIsTheInputDelayedByTheLatencyOfTheMode)
 {
     // The dry path through POWER off and through the host's bypass, in both modes: exactly the
     // input, late by the whole samples the host is told.
-    onEveryTarget ([] {
+    dsp_test::onEveryTarget ([] {
         for (const bool hq : { false, true })
             for (const bool bypass : { false, true })
             {

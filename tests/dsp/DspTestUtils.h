@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dsp/BV_SimdTargets.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -22,6 +26,18 @@ inline double magnitudeDb (const std::function<float (float)>& process, double f
         sum += h * std::polar (1.0, -2.0 * pi * freqHz * n / rate);
     }
     return 20.0 * std::log10 (std::abs (sum));
+}
+
+// Runs `body` once per SIMD target this processor can run, the engine limited to it.
+template <typename Body>
+void onEveryTarget (Body&& body)
+{
+    for (const auto target : brevane::dsp::runnableSimdTargets())
+    {
+        const brevane::dsp::ScopedSimdTarget limit (target);
+        SCOPED_TRACE (brevane::dsp::simdTargetName (target));
+        body();
+    }
 }
 
 inline double toDb (double gain) { return 20.0 * std::log10 (gain); }
