@@ -71,6 +71,33 @@ void oversamplerBenchmark (benchmark::State& state)
     state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The same up and down through juce::dsp::Oversampling, whose result the engine's oversampler
+// reproduces: what keeping our own copy saves.
+void juceOversamplingBenchmark (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const juce::ScopedNoDenormals noDenormals;
+    juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampling.initProcessing ((size_t) blockSize);
+
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        benchmark::DoNotOptimize (oversampling.processSamplesUp (block).getChannelPointer (0));
+        oversampling.processSamplesDown (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // What guarding against non-finite audio costs each block: the input and the output of both
 // channels checked, as processBlock does.
 void finiteCheckBenchmark (benchmark::State& state)
@@ -105,6 +132,7 @@ void ratesAndBlocks (benchmark::internal::Benchmark* b)
 BENCHMARK_CAPTURE (processBlockBenchmark, normal, false)->Apply (ratesAndBlocks);
 BENCHMARK_CAPTURE (processBlockBenchmark, hq, true)->Apply (ratesAndBlocks);
 BENCHMARK (oversamplerBenchmark)->Name ("breakdown_oversampler")->Arg (256);
+BENCHMARK (juceOversamplingBenchmark)->Name ("juce_oversampling")->Arg (256);
 BENCHMARK_CAPTURE (processBlockBenchmark, breakdown_normal, false)->Args ({ 48000, 256 });
 BENCHMARK_CAPTURE (processBlockBenchmark, breakdown_hq, true)->Args ({ 48000, 256 });
 BENCHMARK (finiteCheckBenchmark)->Arg (32)->Arg (256)->Arg (1024);
