@@ -9,6 +9,17 @@
 
 namespace
 {
+// A block of white noise on both channels, the same for every run.
+juce::AudioBuffer<float> stereoNoise (int blockSize, float amplitude)
+{
+    juce::AudioBuffer<float> noise (2, blockSize);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            noise.setSample (c, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    return noise;
+}
+
 void processBlockBenchmark (benchmark::State& state, bool hq)
 {
     const auto sampleRate = (double) state.range (0);
@@ -21,11 +32,8 @@ void processBlockBenchmark (benchmark::State& state, bool hq)
     processor.parameters[brevane::kDepth]->setValueNotifyingHost (0.7f);
     processor.parameters[brevane::kSpread]->setValueNotifyingHost (0.5f);
 
-    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
-    juce::Random random (3);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const auto input = stereoNoise (blockSize, 0.5f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
 
     juce::MidiBuffer midi;
     for (int warm = 0; warm < 8; ++warm)
@@ -54,11 +62,8 @@ void oversamplerBenchmark (benchmark::State& state)
     brevane::BV_Oversampler4x oversampler;
     oversampler.prepare (blockSize);
 
-    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
-    juce::Random random (3);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const auto input = stereoNoise (blockSize, 0.5f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
 
     for (auto _ : state)
     {
@@ -80,11 +85,8 @@ void juceOversamplingBenchmark (benchmark::State& state)
     juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     oversampling.initProcessing ((size_t) blockSize);
 
-    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
-    juce::Random random (3);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const auto input = stereoNoise (blockSize, 0.5f);
+    juce::AudioBuffer<float> buffer (2, blockSize);
 
     for (auto _ : state)
     {
@@ -103,11 +105,7 @@ void juceOversamplingBenchmark (benchmark::State& state)
 void finiteCheckBenchmark (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::Random random (3);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (c, i, 2.0f * random.nextFloat() - 1.0f);
+    const auto buffer = stereoNoise (blockSize, 1.0f);
 
     for (auto _ : state)
     {
